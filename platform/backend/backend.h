@@ -1,0 +1,104 @@
+#pragma once
+// Where pixels, cursor, input and dialogs really go. The platform layers above are written
+// once; a back end (headless, or a desktop window) decides what happens underneath.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "user32/rect.h"
+
+namespace backend {
+
+// 32-bit pixels, 0x00RRGGBB, rows top to bottom.
+struct Pixels {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint32_t> data;
+
+    Pixels() = default;
+    Pixels(std::int32_t w, std::int32_t h, std::uint32_t fill = 0);
+    std::uint32_t& at(std::int32_t x, std::int32_t y) { return data[std::size_t(y) * width + x]; }
+    std::uint32_t at(std::int32_t x, std::int32_t y) const {
+        return data[std::size_t(y) * width + x];
+    }
+};
+
+// A custom cursor picture (32-bit ARGB, alpha 0 transparent) with its hot spot.
+struct CursorImage {
+    Pixels argb;
+    std::int32_t hotX = 0;
+    std::int32_t hotY = 0;
+};
+
+struct MouseCounts {
+    std::int32_t dx = 0, dy = 0, dz = 0;
+    std::array<std::uint8_t, 4> buttons{};
+};
+
+// Input that the back end delivers to windows; the hosting message loop dispatches it.
+struct InputEvent {
+    enum class Kind { MouseDown, MouseUp, KeyDown, KeyUp, Quit } kind = Kind::MouseDown;
+    std::int32_t window = 0;  // target window handle; 0 for the focused one
+    std::int32_t button = 0;  // 1 left, 2 right, 4 middle
+    std::int32_t shift = 0;   // 1 shift, 2 control, 4 alt
+    std::int32_t x = 0, y = 0;  // client pixels
+    std::int32_t keyCode = 0;
+};
+
+struct MessageBoxRecord {
+    std::string caption;
+    std::string text;
+    std::int32_t style = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual std::string_view Name() const = 0;
+
+    // The screen: its pixels are the primary surface.
+    virtual Pixels& Screen() = 0;
+    virtual std::int32_t DotsPerInchX() const = 0;
+    virtual std::int32_t DotsPerInchY() const = 0;
+    // A region of the screen has new pixels (a present).
+    virtual void Presented(const RECT& region) = 0;
+
+    // A window was created, moved, shown, hidden or destroyed.
+    virtual void WindowChanged(std::int32_t hwnd) = 0;
+
+    // The cursor. The clip is global and the back end holds the cursor inside it.
+    virtual POINT CursorPos() const = 0;
+    virtual void SetCursorPos(POINT p) = 0;
+    virtual void SetCursorClip(const std::optional<RECT>& clip) = 0;
+    virtual std::optional<RECT> CursorClip() const = 0;
+    // Pointer codes: 0 default, 1 arrow, 2 cross-hair, 13 arrow with hourglass, 99 custom.
+    virtual void SetCursorShape(std::int32_t pointer, const CursorImage* custom) = 0;
+
+    // Relative mouse motion and buttons accumulated since the previous call.
+    virtual MouseCounts ReadMouseCounts() = 0;
+
+    // Input waiting to be dispatched, oldest first; the queue is emptied.
+    virtual std::vector<InputEvent> TakeInput() = 0;
+
+    // A modal message box; returns the button pressed (1 = OK).
+    virtual std::int32_t ShowMessageBox(const MessageBoxRecord& box) = 0;
+
+    // Seconds of a steady clock, never running backwards.
+    virtual double Now() const = 0;
+};
+
+// The back end in use; a headless one is created on first use when none was installed.
+Backend& Current();
+// Installs a back end; returns the previous one.
+std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend);
+
+// Named platform operations ("Direct3D7.CreateDevice") that a test has made fail.
+void FailOperation(std::string_view operation);
+void ClearFailures();
+bool ShouldFail(std::string_view operation);
+
+}  // namespace backend

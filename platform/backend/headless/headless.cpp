@@ -1,0 +1,74 @@
+#include "backend/headless/headless.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace backend {
+
+Headless::Headless(HeadlessOptions options)
+    : options_(options), screen_(options.screenWidth, options.screenHeight, 0) {}
+
+void Headless::Presented(const RECT& region) {
+    ++presents_;
+    if (onPresent) onPresent(region);
+}
+
+void Headless::SetCursorPos(POINT p) {
+    cursor_ = p;
+    KeepCursorInClip();
+}
+
+void Headless::SetCursorClip(const std::optional<RECT>& clip) {
+    clip_ = clip;
+    KeepCursorInClip();
+    if (onClipChanged) onClipChanged(clip_);
+}
+
+void Headless::KeepCursorInClip() {
+    RECT bounds{0, 0, screen_.width, screen_.height};
+    if (clip_) bounds = *clip_;
+    // Right and bottom are exclusive: the last reachable pixel is one inside them.
+    cursor_.x = std::clamp(cursor_.x, bounds.Left, std::max(bounds.Left, bounds.Right - 1));
+    cursor_.y = std::clamp(cursor_.y, bounds.Top, std::max(bounds.Top, bounds.Bottom - 1));
+}
+
+void Headless::SetCursorShape(std::int32_t pointer, const CursorImage* custom) {
+    const bool changed = pointer != pointer_;
+    pointer_ = pointer;
+    if (custom)
+        custom_ = *custom;
+    else
+        custom_.reset();
+    if (changed && onCursorShape) onCursorShape(pointer);
+}
+
+MouseCounts Headless::ReadMouseCounts() { return std::exchange(pending_, MouseCounts{}); }
+
+void Headless::InjectMouseMotion(std::int32_t dx, std::int32_t dy, std::int32_t dz) {
+    pending_.dx += dx;
+    pending_.dy += dy;
+    pending_.dz += dz;
+}
+
+void Headless::InjectInput(const InputEvent& event) { input_.push_back(event); }
+
+std::vector<InputEvent> Headless::TakeInput() {
+    std::vector<InputEvent> out(input_.begin(), input_.end());
+    input_.clear();
+    return out;
+}
+
+std::int32_t Headless::ShowMessageBox(const MessageBoxRecord& box) {
+    boxes_.push_back(box);
+    if (onMessageBox) onMessageBox(box);
+    return 1;  // OK
+}
+
+double Headless::Now() const {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Headless* CurrentHeadless() { return dynamic_cast<Headless*>(&Current()); }
+
+}  // namespace backend

@@ -1,0 +1,72 @@
+#pragma once
+// The headless back end: a screen in memory, input injected by tests or scripts, every
+// message box recorded and answered at once.
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "backend/backend.h"
+
+namespace backend {
+
+struct HeadlessOptions {
+    std::int32_t screenWidth = 1280;
+    std::int32_t screenHeight = 1024;
+    std::int32_t dpi = 96;  // 15 twips a pixel
+};
+
+class Headless final : public Backend {
+public:
+    explicit Headless(HeadlessOptions options = {});
+
+    std::string_view Name() const override { return "headless"; }
+    Pixels& Screen() override { return screen_; }
+    std::int32_t DotsPerInchX() const override { return options_.dpi; }
+    std::int32_t DotsPerInchY() const override { return options_.dpi; }
+    void Presented(const RECT& region) override;
+    void WindowChanged(std::int32_t) override {}
+
+    POINT CursorPos() const override { return cursor_; }
+    void SetCursorPos(POINT p) override;
+    void SetCursorClip(const std::optional<RECT>& clip) override;
+    std::optional<RECT> CursorClip() const override { return clip_; }
+    void SetCursorShape(std::int32_t pointer, const CursorImage* custom) override;
+
+    MouseCounts ReadMouseCounts() override;
+    std::vector<InputEvent> TakeInput() override;
+    std::int32_t ShowMessageBox(const MessageBoxRecord& box) override;
+    double Now() const override;
+
+    // What tests and scripts use.
+    void InjectMouseMotion(std::int32_t dx, std::int32_t dy, std::int32_t dz = 0);
+    void InjectInput(const InputEvent& event);
+    const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
+    std::int32_t CursorShape() const { return pointer_; }
+    const std::optional<CursorImage>& CustomCursor() const { return custom_; }
+    std::uint64_t PresentCount() const { return presents_; }
+
+    // Observers, called as things happen (the script container prints them).
+    std::function<void(const RECT&)> onPresent;
+    std::function<void(const MessageBoxRecord&)> onMessageBox;
+    std::function<void(const std::optional<RECT>&)> onClipChanged;
+    std::function<void(std::int32_t)> onCursorShape;
+
+private:
+    void KeepCursorInClip();
+
+    HeadlessOptions options_;
+    Pixels screen_;
+    POINT cursor_{};
+    std::optional<RECT> clip_;
+    std::int32_t pointer_ = 0;
+    std::optional<CursorImage> custom_;
+    MouseCounts pending_{};
+    std::deque<InputEvent> input_;
+    std::vector<MessageBoxRecord> boxes_;
+    std::uint64_t presents_ = 0;
+};
+
+// The headless back end in use, or nullptr when another back end is installed.
+Headless* CurrentHeadless();
+
+}  // namespace backend
