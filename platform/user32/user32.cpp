@@ -100,6 +100,37 @@ HWND GetParent(HWND hwnd) {
     return w ? w->parent : 0;
 }
 
+bool SetParent(HWND hwnd, HWND parent) {
+    Window* win = Find(hwnd);
+    if (!win || (parent != 0 && !Find(parent))) return false;
+    for (HWND p = parent; p; p = GetParent(p))
+        if (p == hwnd) return false;  // no window becomes its own ancestor
+    win->parent = parent;
+    Notify(hwnd);
+    return true;
+}
+
+HWND WindowFromPoint(POINT pt) {
+    auto inside = [](const RECT& r, POINT p) {
+        return p.x >= r.Left && p.x < r.Right && p.y >= r.Top && p.y < r.Bottom;
+    };
+    // The newest top-level window under the point, then down its children, newest first:
+    // later windows lie on top of earlier siblings.
+    HWND found = 0;
+    HWND parent = 0;
+    for (;;) {
+        HWND hit = 0;
+        for (auto it = T().windows.rbegin(); it != T().windows.rend(); ++it)
+            if (it->second.parent == parent && it->second.visible &&
+                inside(ScreenRect(it->first), pt)) {
+                hit = it->first;
+                break;
+            }
+        if (!hit) return found;
+        found = parent = hit;
+    }
+}
+
 bool MoveWindow(HWND hwnd, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
     Window* win = Find(hwnd);
     if (!win) return false;

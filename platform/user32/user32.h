@@ -19,6 +19,10 @@ HWND CreateWindow(HWND parent, std::int32_t x, std::int32_t y, std::int32_t w, s
 void DestroyWindow(HWND hwnd);  // and its children
 bool IsWindow(HWND hwnd);
 HWND GetParent(HWND hwnd);
+// Moves a window under another parent (0: top level), keeping its position in the new parent.
+bool SetParent(HWND hwnd, HWND parent);
+// The deepest visible window under a screen point, or 0.
+HWND WindowFromPoint(POINT screenPoint);
 bool MoveWindow(HWND hwnd, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 bool ShowWindow(HWND hwnd, bool visible);
 bool IsWindowVisible(HWND hwnd);  // visible itself and all its ancestors
