@@ -1,0 +1,59 @@
+// The frame loop: one frame after another until EndNow, yielding to the host between frames.
+#include "control/main_control.h"
+#include "hosting/message_loop.h"
+#include "hosting/msgbox.h"
+
+namespace orvo {
+
+namespace {
+constexpr double kRadiansPerCount = 0.002;
+}
+
+void MainControl_ID6::MainLoop(VARIANT_BOOL bDoNotloop) {
+    for (;;) {
+        bEngineRunning = VARIANT_TRUE;
+
+        // Still frame (cursor free, or a texture or angle request pending): arrow pointer,
+        // no mouse reading. Otherwise the mouse turns the view.
+        if (bMouseLocked != VARIANT_TRUE || bTextureReloadPending != 0 ||
+            lRequestedAnglePlusOne != 0) {
+            picMain->SetMousePointer(1);
+        } else {
+            Use(objDIMouse).GetDeviceStateMouse(udtMouseState);
+            D3DVECTOR change{static_cast<float>(udtMouseState.lY * kRadiansPerCount),
+                             static_cast<float>(udtMouseState.lX * kRadiansPerCount), 0.0f};
+            UpdateView(change);
+            HoverStep();
+        }
+
+        if (bTextureReloadPending == VARIANT_TRUE) {
+            DebugTrace("Line21");
+            if (LoadTextureFromPictureBox(com::Variant(picPendingTextureSource)) ==
+                VARIANT_FALSE)
+                hosting::MsgBox("ERROR: Could not load texture!", hosting::vbCritical, "ERROR!");
+            bTextureReloadPending = VARIANT_FALSE;
+        }
+
+        if (lRequestedAnglePlusOne > 0) {
+            DebugTrace("Line22");
+            SetViewAngle(lRequestedAnglePlusOne - 1);
+            lRequestedAnglePlusOne = 0;
+        }
+
+        DrawCylinder();
+
+        DX().GetWindowRect(lMainHwnd, rWindow);
+
+        CopyStep();
+
+        // The status of the present is not examined.
+        (void)Use(ddsPrimary).Blt(rWindow, ddsBackBuffer.get(), rBackBuffer, DDBLT_WAIT);
+
+        if (bDoNotloop == VARIANT_TRUE) break;
+        hosting::DoEvents();
+        if (EndNow == VARIANT_TRUE) break;
+    }
+    bEngineRunning = VARIANT_FALSE;
+}
+
+}  // namespace orvo

@@ -1,0 +1,69 @@
+// The engine run: deferred start through the one-shot timer, a single-frame run, and the
+// run sequence itself.
+#include "com/error.h"
+#include "control/main_control.h"
+#include "hosting/msgbox.h"
+#include "hosting/unhandled_error.h"
+#include "render/mod_math.h"
+
+namespace orvo {
+
+void MainControl_ID6::timerStartEngine_Timer() {
+    com::ComPtr<com::IUnknown> keep(owner_);  // the host may drop the control during the run
+    timerStartEngine->SetEnabled(false);
+    // A second StartEngine during a run only clears EndNow: the run under way goes on, and
+    // its objects are not released under it by a second run's opening CleanUp.
+    if (RunInProgress()) return;
+    try {
+        RunEngine(VARIANT_FALSE);
+    } catch (const com::Error& e) {
+        // An error leaving the timer event goes to the hosting runtime, as any event's does.
+        hosting::ReportUnhandledError("MainControl_ID6.timerStartEngine_Timer", e);
+    }
+}
+
+void MainControl_ID6::DoEngineSingleLoop() {
+    RefuseWhileRunning("DoEngineSingleLoop");
+    RunEngine(VARIANT_TRUE);
+}
+
+void MainControl_ID6::RunEngine(VARIANT_BOOL bDoNotloop) {
+    struct RunScope {
+        MainControl_ID6& c;
+        explicit RunScope(MainControl_ID6& control) : c(control) { ++c.runDepth_; }
+        ~RunScope() {
+            if (--c.runDepth_ == 0 && c.cleanUpDeferred_) {
+                c.cleanUpDeferred_ = false;
+                c.CleanUp();
+            }
+        }
+    } scope(*this);
+
+    CleanUp();
+    DebugTrace("Line5");
+    if (Init(lMainHwnd) == VARIANT_FALSE) {
+        CleanUp();
+        hosting::MsgBox("ERROR : Could not initialize DirectX!", hosting::vbCritical, "ERROR!");
+        return;
+    }
+    DebugTrace("Line17");
+    float radius = 100.0f;
+    float height = static_cast<float>(lCylinderHeight);
+    float depth = 100.0f;
+    D3DVECTOR sceneSize = MakeVector(radius, height, depth);
+    std::int32_t segments = 254;
+    BuildCylinder(sceneSize, segments);
+    DebugTrace("Line18");
+    LockMouse();
+    DebugTrace("Line19");
+    InitMouseInput();
+    DebugTrace("Line20");
+    MainLoop(bDoNotloop);
+    DebugTrace("Line23");
+    ReleaseMouseInput();
+    DebugTrace("Line24");
+    CleanUp();
+    DebugTrace("Line25");
+}
+
+}  // namespace orvo

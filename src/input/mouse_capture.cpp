@@ -1,0 +1,59 @@
+// Cursor capture on the centre pixel of the view, and the relative mouse device.
+#include <cmath>
+
+#include "com/error.h"
+#include "control/main_control.h"
+#include "hosting/screen.h"
+#include "input/mod_apis.h"
+#include "user32/user32.h"
+
+namespace orvo {
+
+void MainControl_ID6::LockMouse() {
+    bMouseLocked = VARIANT_TRUE;
+    ResetClickedHotspot();
+
+    POINT corner{0, 0};
+    if (!ClientToScreen(lMainHwnd, &corner)) com::Raise(com::E_FAIL, "ClientToScreen failed");
+    // Width and height in pixels stay unrounded; the centre is floored towards minus infinity.
+    const double wpx = double(static_cast<float>(picMain->Width())) /
+                       hosting::Screen::TwipsPerPixelX();
+    const double hpx = double(static_cast<float>(picMain->Height())) /
+                       hosting::Screen::TwipsPerPixelY();
+    std::int32_t cx = static_cast<std::int32_t>(std::floor(corner.x + wpx / 2));
+    std::int32_t cy = static_cast<std::int32_t>(std::floor(corner.y + hpx / 2));
+    std::int32_t right = cx + 1;
+    std::int32_t bottom = cy + 1;
+    ClipCursorToRect(cx, cy, right, bottom);
+}
+
+void MainControl_ID6::UnlockMouse() {
+    ReleaseCursorClip();
+    bMouseLocked = VARIANT_FALSE;
+}
+
+void MainControl_ID6::InitMouseInput() {
+    DirectX7& dx = DX();
+    objDI = dx.DirectInputCreate();
+    objDIMouse = Use(objDI).CreateDevice("GUID_SysMouse");
+    Use(objDIMouse).SetCommonDataFormat(DIFORMAT_MOUSE);
+    if (objDIMouse) objDIMouse->Acquire();
+}
+
+void MainControl_ID6::ReleaseMouseInput() {
+    if (objDIMouse) objDIMouse->Unacquire();
+    objDIMouse = nullptr;
+    objDI = nullptr;
+}
+
+void MainControl_ID6::PauseComponent() {
+    if (objDIMouse) objDIMouse->Unacquire();
+    bComponentPaused = VARIANT_TRUE;
+}
+
+void MainControl_ID6::ResumeComponent() {
+    if (objDIMouse) objDIMouse->Acquire();
+    bComponentPaused = VARIANT_FALSE;
+}
+
+}  // namespace orvo
