@@ -76,7 +76,7 @@ HRESULT InvokeMember(const InterfaceInfo& info, DISPID id, std::uint16_t flags,
     Variant out;
     const HRESULT hr = Guarded([&] { return call(context, *member, checked, &out); }, excep);
     if (Failed(hr)) {
-        if (excep && excep->scode == S_OK) *excep = ExcepInfo{hr, "", DescribeStatus(hr)};
+        if (excep && excep->scode == S_OK) *excep = ExcepInfo{hr, "", TakeErrorInfo(hr)};
         return hr;
     }
     if (result) *result = std::move(out);

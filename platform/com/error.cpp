@@ -43,6 +43,25 @@ std::string DescribeStatus(HRESULT hr) {
     }
 }
 
+namespace {
+struct ErrorInfo {
+    HRESULT hr = S_OK;
+    std::string description;
+};
+thread_local ErrorInfo lastError;
+}  // namespace
+
+void SetErrorInfo(HRESULT hr, std::string description) {
+    lastError = ErrorInfo{hr, std::move(description)};
+}
+
+std::string TakeErrorInfo(HRESULT hr) {
+    ErrorInfo info = std::move(lastError);
+    lastError = ErrorInfo{};
+    if (info.hr == hr && !info.description.empty()) return info.description;
+    return DescribeStatus(hr);
+}
+
 void Raise(HRESULT hr) { throw Error(hr, DescribeStatus(hr)); }
 void Raise(HRESULT hr, std::string description) { throw Error(hr, std::move(description)); }
 

@@ -27,4 +27,10 @@ std::string DescribeStatus(HRESULT hr);
 [[noreturn]] void Raise(HRESULT hr);
 [[noreturn]] void Raise(HRESULT hr, std::string description);
 
+// The description of the last failure a member returned as a status on this thread, for
+// callers that see only the status (the early-bound path); like the runtime's error object.
+void SetErrorInfo(HRESULT hr, std::string description);
+// The description recorded for `hr`, or its standard text when none was recorded.
+std::string TakeErrorInfo(HRESULT hr);
+
 }  // namespace com
