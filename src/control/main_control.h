@@ -97,6 +97,7 @@ public:
     void Pause(double dInterval, VARIANT_BOOL bNoDoEvents);
     void DebugTrace(std::string_view sMessage);
     void MainLoop(VARIANT_BOOL bDoNotloop);
+    void ReadMouse();
 
     // ---- Device set-up and teardown, mesh, view and scene (render/).
     VARIANT_BOOL Init(std::int32_t lHwnd);
@@ -129,6 +130,8 @@ public:
     void PauseComponent();
     void ResumeComponent();
     void HoverStep();
+    std::int16_t HotspotClick();  // the index hit, 0 for none
+    void CallMenu(const char* member);
     void picMain_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
 
     // ---- Guards of the automation interface: what a host may not do while a run is under
@@ -155,6 +158,9 @@ private:
     int runDepth_ = 0;               // run sequences under way on the stack
     bool cleanUpDeferred_ = false;  // Terminate arrived during a run
 };
+
+// The status of a control array asked for an element it lacks.
+inline constexpr com::HRESULT kControlArrayElementMissing = com::MakeHResult(0x800A0154);
 
 // The object a reference points at, or "object variable not set" when it is empty.
 template <class T>

@@ -1,4 +1,5 @@
 // The frame loop: one frame after another until EndNow, yielding to the host between frames.
+#include "com/error.h"
 #include "control/main_control.h"
 #include "hosting/message_loop.h"
 #include "hosting/msgbox.h"
@@ -7,6 +8,19 @@ namespace orvo {
 
 namespace {
 constexpr double kRadiansPerCount = 0.002;
+constexpr com::HRESULT DIERR_NOTACQUIRED = com::MakeHResult(0x8007000C);
+}  // namespace
+
+// The mouse reading of a mouse-look frame. A device given up while the cursor is captured
+// (by PauseComponent, or by a texture load while paused) reads as no motion, so the view
+// holds still and the loop goes on instead of ending with a failure.
+void MainControl_ID6::ReadMouse() {
+    try {
+        Use(objDIMouse).GetDeviceStateMouse(udtMouseState);
+    } catch (const com::Error& e) {
+        if (e.hr() != DIERR_NOTACQUIRED) throw;
+        udtMouseState = DIMOUSESTATE{};
+    }
 }
 
 void MainControl_ID6::MainLoop(VARIANT_BOOL bDoNotloop) {
@@ -19,7 +33,7 @@ void MainControl_ID6::MainLoop(VARIANT_BOOL bDoNotloop) {
             lRequestedAnglePlusOne != 0) {
             picMain->SetMousePointer(1);
         } else {
-            Use(objDIMouse).GetDeviceStateMouse(udtMouseState);
+            ReadMouse();
             D3DVECTOR change{static_cast<float>(udtMouseState.lY * kRadiansPerCount),
                              static_cast<float>(udtMouseState.lX * kRadiansPerCount), 0.0f};
             UpdateView(change);
@@ -37,6 +51,12 @@ void MainControl_ID6::MainLoop(VARIANT_BOOL bDoNotloop) {
         if (lRequestedAnglePlusOne > 0) {
             DebugTrace("Line22");
             SetViewAngle(lRequestedAnglePlusOne - 1);
+            lRequestedAnglePlusOne = 0;
+        } else if (lRequestedAnglePlusOne < 0) {
+            // A heading below -1 degrees: the same heading turned into 0 .. 359.
+            DebugTrace("Line22");
+            const std::int64_t degrees = std::int64_t{lRequestedAnglePlusOne} - 1;
+            SetViewAngle(static_cast<std::int32_t>(((degrees % 360) + 360) % 360));
             lRequestedAnglePlusOne = 0;
         }
 

@@ -1,19 +1,83 @@
-// Hotspots under the view centre, clicks on the view, and the Escape key.
+// Hotspots under the view centre: the pointer of each frame and the hotspot click.
+#include "com/dispatch.h"
 #include "control/main_control.h"
+#include "input/view_centre.h"
 
 namespace orvo {
 
-// The hover step of the frame loop: picMain's pointer for what lies at the view centre.
-// Not built yet: hotspot hit testing arrives with the input work, and until then a
-// mouse-look frame leaves the pointer as it is.
-void MainControl_ID6::HoverStep() {}
+namespace late = com::late;
 
-// Mouse-down on picMain: capture, hotspot click and the host menu. Not built yet (arrives
-// with the input work); a press does nothing until then.
-void MainControl_ID6::picMain_MouseDown(std::int16_t, std::int16_t, float, float) {}
+namespace {
 
-// Key-down on the control: Escape releases the mouse and asks the host for its menu. Not
-// built yet (arrives with the input work).
-void MainControl_ID6::UserControl_KeyDown(std::int16_t&, std::int16_t) {}
+// Whether image I covers the point: strict comparisons in floating point, visible, and an
+// index above 0.
+bool IsHit(const com::Variant& image, const PanoramaPoint& p) {
+    const double px = p.px, py = p.py;
+    const float left = late::Get(image, "Left").ToR4();
+    const float width = late::Get(image, "Width").ToR4();
+    if (!(left < px && px < double(left + width))) return false;
+    const float top = late::Get(image, "Top").ToR4();
+    const float height = late::Get(image, "Height").ToR4();
+    if (!(top < py && py < double(top + height))) return false;
+    if (late::Get(image, "Visible").ToBool() == 0) return false;
+    return late::Get(image, "Index").ToI2() > 0;
+}
+
+// Without a collection there is nothing to test: the view shows no hotspot.
+bool HasCollection(const com::Variant& images) {
+    return images.IsObject() && images.AsUnknown();
+}
+
+}  // namespace
+
+void MainControl_ID6::HoverStep() {
+    const PanoramaPoint p = ViewCentrePoint(udtViewAngles, lPanoramaWidth, lPanoramaHeight);
+    bool found = false;
+    if (HasCollection(vHotspotImages)) {
+        // No early exit: where hotspots overlap, the last one enumerated decides.
+        late::ForEach(vHotspotImages, [&](com::Variant& image) {
+            if (!IsHit(image, p)) return;
+            picMain->SetMouseIcon(late::Get(image, "MouseIcon"));
+            picMain->SetMousePointer(late::Get(image, "MousePointer").ToI2());
+            found = true;
+        });
+    }
+    if (found) return;
+
+    // Elsewhere the panorama shows element 0's custom pointer, or the cross-hair. A
+    // collection without an element 0 (or none at all) gives the cross-hair.
+    if (HasCollection(vHotspotImages)) {
+        com::Variant base;
+        try {
+            base = late::Item(vHotspotImages, com::Variant(std::int16_t{0}));
+        } catch (const com::Error& e) {
+            if (e.hr() != kControlArrayElementMissing) throw;
+        }
+        if (base.IsObject() && late::Get(base, "MousePointer").ToI2() == 99) {
+            picMain->SetMouseIcon(late::Get(base, "MouseIcon"));
+            picMain->SetMousePointer(99);
+            return;
+        }
+    }
+    picMain->SetMousePointer(2);
+}
+
+std::int16_t MainControl_ID6::HotspotClick() {
+    LockMouse();
+    const PanoramaPoint p = ViewCentrePoint(udtViewAngles, lPanoramaWidth, lPanoramaHeight);
+    std::int16_t hit = 0;
+    if (HasCollection(vHotspotImages)) {
+        late::ForEach(vHotspotImages, [&](com::Variant& image) {
+            if (IsHit(image, p)) hit = late::Get(image, "Index").ToI2();
+        });
+    }
+    if (hit > 0) {
+        iClickedHotspot = hit;
+        // Without a timer the host learns of the click only when it asks.
+        if (HasCollection(vTimedEventTimer))
+            late::Put(vTimedEventTimer, "Interval", com::Variant(std::int16_t{1}));
+    }
+    return hit;
+}
 
 }  // namespace orvo
