@@ -1,0 +1,62 @@
+#include "dx7/ddraw/blt.h"
+
+#include <cstring>
+#include <vector>
+
+#include "user32/rect.h"
+
+namespace dx7 {
+
+namespace {
+
+// One destination row: gather the mapped source pixels, converting formats.
+template <PixelFormat S, PixelFormat D>
+void CopyRow(std::uint8_t* dstRow, const std::uint8_t* srcRow, const std::int32_t* columns,
+             std::int32_t count) {
+    constexpr int sb = BytesPerPixel(S), db = BytesPerPixel(D);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint8_t* s = srcRow + std::int64_t{columns[i]} * sb;
+        std::uint8_t* d = dstRow + std::int64_t{i} * db;
+        if constexpr (S == D)
+            StoreRaw<D>(d, LoadRaw<S>(s));
+        else
+            StoreArgb<D>(d, LoadArgb<S>(s));
+    }
+}
+
+}  // namespace
+
+void StretchCopy(const PixelView& dst, const RECT& destRect, const RECT& visible,
+                 const PixelView& src, const RECT& srcRect) {
+    if (user32::IsEmpty(visible)) return;
+    const std::int64_t destW = user32::Width(destRect), destH = user32::Height(destRect);
+    const std::int64_t srcW = user32::Width(srcRect), srcH = user32::Height(srcRect);
+    const auto count = static_cast<std::int32_t>(user32::Width(visible));
+
+    // Source column of every visible destination column, decided once per blit.
+    std::vector<std::int32_t> columns(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i)
+        columns[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
+            srcRect.Left + StretchSource(std::int64_t{visible.Left} + i - destRect.Left, srcW, destW));
+    const bool identityColumns =
+        srcW == destW && src.format == dst.format;  // whole rows copy byte for byte
+
+    VisitFormat(src.format, [&](auto S) {
+        VisitFormat(dst.format, [&](auto D) {
+            for (std::int32_t y = visible.Top; y < visible.Bottom; ++y) {
+                const auto sy = static_cast<std::int32_t>(
+                    srcRect.Top + StretchSource(std::int64_t{y} - destRect.Top, srcH, destH));
+                std::uint8_t* dstRow = dst.At(visible.Left, y);
+                const std::uint8_t* srcRow = src.Row(sy);
+                if (identityColumns) {
+                    std::memmove(dstRow, srcRow + std::int64_t{columns[0]} * BytesPerPixel(src.format),
+                                 std::size_t(count) * BytesPerPixel(dst.format));
+                } else {
+                    CopyRow<decltype(S)::value, decltype(D)::value>(dstRow, srcRow, columns.data(), count);
+                }
+            }
+        });
+    });
+}
+
+}  // namespace dx7

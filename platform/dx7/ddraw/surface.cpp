@@ -1,0 +1,177 @@
+#include "dx7/ddraw/surface.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "dx7/ddraw/blt.h"
+#include "dx7/ddraw/clipper.h"
+#include "dx7/fault.h"
+#include "user32/user32.h"
+
+using dx7::PixelFormat;
+using dx7::PixelView;
+
+namespace {
+std::string Describe(const RECT& r) {
+    return "(" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ", " +
+           std::to_string(r.Right) + ", " + std::to_string(r.Bottom) + ")";
+}
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+           inner.Bottom <= outer.Bottom;
+}
+}  // namespace
+
+com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakePrimary(std::int32_t caps) {
+    return com::ComPtr<DirectDrawSurface7>(new DirectDrawSurface7(PixelFormat::X8R8G8B8, caps, 0));
+}
+
+com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakeOwned(std::int32_t width,
+                                                              std::int32_t height,
+                                                              PixelFormat format,
+                                                              std::int32_t caps,
+                                                              std::int32_t caps2) {
+    constexpr std::string_view op = "DirectDraw7.CreateSurface";
+    // Rows are padded to 4 bytes; all sizes in 64 bits, checked before anything is allocated.
+    const std::int64_t pitch = (std::int64_t{width} * dx7::BytesPerPixel(format) + 3) / 4 * 4;
+    const std::int64_t bytes = pitch * height;
+    if (width > dx7::kMaxSurfaceSide || height > dx7::kMaxSurfaceSide || bytes > dx7::kMaxSurfaceBytes)
+        dx7::Fail(op, DDERR_OUTOFMEMORY,
+                  "a " + std::to_string(width) + " x " + std::to_string(height) + " " +
+                      dx7::FormatName(format) + " surface does not fit in memory");
+    std::unique_ptr<std::uint8_t[]> bits(new (std::nothrow) std::uint8_t[std::size_t(bytes)]());
+    if (!bits) dx7::Fail(op, DDERR_OUTOFMEMORY, "out of memory for the surface's pixels");
+    com::ComPtr<DirectDrawSurface7> s(new DirectDrawSurface7(format, caps, caps2));
+    s->width_ = width;
+    s->height_ = height;
+    s->pitch_ = pitch;
+    s->bits_ = std::move(bits);
+    return s;
+}
+
+std::int32_t DirectDrawSurface7::Width() const { return Pixels().width; }
+std::int32_t DirectDrawSurface7::Height() const { return Pixels().height; }
+
+PixelView DirectDrawSurface7::Pixels() const {
+    if (!IsPrimary()) return PixelView{bits_.get(), pitch_, width_, height_, format_};
+    backend::Pixels& screen = backend::Current().Screen();
+    PixelView v{reinterpret_cast<std::uint8_t*>(screen.data.data()), std::int64_t{screen.width} * 4,
+                std::max(screen.width, 0), std::max(screen.height, 0), PixelFormat::X8R8G8B8};
+    // A screen whose buffer is shorter than its size shows only the rows it has.
+    if (v.width == 0 || screen.data.size() < std::size_t(v.width) * std::size_t(v.height))
+        v.height = v.width ? static_cast<std::int32_t>(screen.data.size() / std::size_t(v.width)) : 0;
+    return v;
+}
+
+void DirectDrawSurface7::SetClipper(DirectDrawClipper* clipper) {
+    dx7::CheckFault("DirectDrawSurface7.SetClipper");
+    clipper_ = com::ComPtr<DirectDrawClipper>(clipper);
+}
+
+std::int32_t DirectDrawSurface7::Blt(RECT& dest, DirectDrawSurface7* source, RECT& sourceRect,
+                                     std::int32_t flags) {
+    constexpr std::string_view op = "DirectDrawSurface7.Blt";
+    dx7::CheckFault(op);
+    if (!source) dx7::Fail(op, DDERR_INVALIDPARAMS, "no source surface");
+    if (flags & ~DDBLT_WAIT)
+        dx7::Fail(op, DDERR_UNSUPPORTED, "only DDBLT_WAIT is supported, got flags " + std::to_string(flags));
+    if (user32::IsEmpty(dest) || user32::IsEmpty(sourceRect)) return DDERR_INVALIDRECT;
+    const PixelView dst = Pixels();
+    PixelView src = source->Pixels();
+    if (!Inside(sourceRect, src.Bounds())) return DDERR_INVALIDRECT;
+
+    RECT clip = dst.Bounds();
+    if (IsPrimary() && clipper_) {
+        const std::int32_t hwnd = clipper_->GetHWnd();
+        if (hwnd == 0) return DDERR_NOCLIPLIST;
+        clip = user32::Intersect(clip, user32::GetVisibleRect(hwnd));
+    }
+    const RECT visible = user32::Intersect(dest, clip);
+
+    // A blit within one surface reads from a copy, so overlapping rectangles do not smear.
+    std::unique_ptr<std::uint8_t[]> copy;
+    if (source == this && !user32::IsEmpty(visible)) {
+        const std::int64_t bytes = src.pitch * src.height;
+        copy.reset(new (std::nothrow) std::uint8_t[std::size_t(bytes)]);
+        if (!copy) dx7::Fail(op, DDERR_OUTOFMEMORY, "out of memory for a blit within one surface");
+        std::copy(src.bits, src.bits + bytes, copy.get());
+        src.bits = copy.get();
+    }
+    dx7::StretchCopy(dst, dest, visible, src, sourceRect);
+    if (IsPrimary()) backend::Current().Presented(visible);
+    return DD_OK;
+}
+
+void DirectDrawSurface7::GetSurfaceDesc(DDSURFACEDESC2& desc) {
+    dx7::CheckFault("DirectDrawSurface7.GetSurfaceDesc");
+    const PixelView v = Pixels();
+    desc = DDSURFACEDESC2{};
+    desc.lFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
+    desc.lWidth = v.width;
+    desc.lHeight = v.height;
+    desc.lPitch = static_cast<std::int32_t>(v.pitch);
+    desc.ddsCaps.lCaps = caps_;
+    desc.ddsCaps.lCaps2 = caps2_;
+    desc.ddpfPixelFormat = dx7::Describe(format_);
+}
+
+void DirectDrawSurface7::CheckArea(const RECT& area, const char* operation) const {
+    if (user32::IsEmpty(area) || !Inside(area, Pixels().Bounds()))
+        dx7::Fail(operation, DDERR_INVALIDRECT,
+                  "rectangle " + Describe(area) + " is empty or outside the " +
+                      std::to_string(Width()) + " x " + std::to_string(Height()) + " surface");
+}
+
+std::uint32_t DirectDrawSurface7::GetPixel(std::int32_t x, std::int32_t y) const {
+    const PixelView v = Pixels();
+    if (x < 0 || y < 0 || x >= v.width || y >= v.height)
+        dx7::Fail("DirectDrawSurface7.GetPixel", DDERR_INVALIDPARAMS,
+                  "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the surface");
+    return dx7::VisitFormat(v.format, [&](auto F) { return dx7::LoadArgb<decltype(F)::value>(v.At(x, y)); });
+}
+
+void DirectDrawSurface7::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t argb) {
+    const PixelView v = Pixels();
+    if (x < 0 || y < 0 || x >= v.width || y >= v.height)
+        dx7::Fail("DirectDrawSurface7.SetPixel", DDERR_INVALIDPARAMS,
+                  "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the surface");
+    dx7::VisitFormat(v.format, [&](auto F) { dx7::StoreArgb<decltype(F)::value>(v.At(x, y), argb); });
+}
+
+void DirectDrawSurface7::ReadPixels(const RECT& area, std::uint32_t* argb, std::int64_t pitch) const {
+    CheckArea(area, "DirectDrawSurface7.ReadPixels");
+    const PixelView v = Pixels();
+    dx7::VisitFormat(v.format, [&](auto F) {
+        constexpr PixelFormat f = decltype(F)::value;
+        for (std::int32_t y = area.Top; y < area.Bottom; ++y) {
+            std::uint32_t* out = argb + (y - area.Top) * pitch;
+            const std::uint8_t* in = v.At(area.Left, y);
+            for (std::int32_t x = 0; x < area.Right - area.Left; ++x)
+                out[x] = dx7::LoadArgb<f>(in + std::int64_t{x} * dx7::BytesPerPixel(f));
+        }
+    });
+}
+
+void DirectDrawSurface7::WritePixels(const RECT& area, const std::uint32_t* argb, std::int64_t pitch) {
+    CheckArea(area, "DirectDrawSurface7.WritePixels");
+    const PixelView v = Pixels();
+    dx7::VisitFormat(v.format, [&](auto F) {
+        constexpr PixelFormat f = decltype(F)::value;
+        for (std::int32_t y = area.Top; y < area.Bottom; ++y) {
+            const std::uint32_t* in = argb + (y - area.Top) * pitch;
+            std::uint8_t* out = v.At(area.Left, y);
+            for (std::int32_t x = 0; x < area.Right - area.Left; ++x)
+                dx7::StoreArgb<f>(out + std::int64_t{x} * dx7::BytesPerPixel(f), in[x]);
+        }
+    });
+}
+
+void DirectDrawSurface7::Fill(std::uint32_t argb) {
+    const PixelView v = Pixels();
+    if (v.width == 0 || v.height == 0) return;
+    std::vector<std::uint32_t> row(std::size_t(v.width), argb);
+    WritePixels(v.Bounds(), row.data(), 0);
+}
