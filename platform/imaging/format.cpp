@@ -1,0 +1,85 @@
+// Telling formats apart by content, the size limits, and the dispatch to the decoders.
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/detail.h"
+
+namespace imaging {
+
+const char* FormatName(Format format) {
+    switch (format) {
+        case Format::Bmp: return "BMP";
+        case Format::Png: return "PNG";
+        case Format::Jpeg: return "JPEG";
+        case Format::Ico: return "ICO";
+        case Format::Cur: return "CUR";
+        case Format::Unknown: break;
+    }
+    return "unknown";
+}
+
+Format Sniff(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto starts = [&](std::initializer_list<std::uint8_t> magic) {
+        return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+    };
+    if (bytes.size() >= sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0) return Format::Png;
+    if (starts({0xFF, 0xD8, 0xFF})) return Format::Jpeg;
+    if (starts({'B', 'M'})) return Format::Bmp;
+    // An icon directory: reserved 0, type 1 (icon) or 2 (cursor), and at least one entry.
+    if (bytes.size() >= 6 && bytes[0] == 0 && bytes[1] == 0 && bytes[3] == 0 && (bytes[4] | bytes[5]) != 0) {
+        if (bytes[2] == 1) return Format::Ico;
+        if (bytes[2] == 2) return Format::Cur;
+    }
+    return Format::Unknown;
+}
+
+std::unique_ptr<Decoder> Decoder::Open(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (bytes.empty()) {
+        error = "empty picture file";
+        return nullptr;
+    }
+    switch (Sniff(bytes)) {
+        case Format::Png: return detail::OpenPng(bytes, error);
+        case Format::Jpeg: return detail::OpenJpeg(bytes, error);
+        case Format::Bmp: return detail::OpenBmp(bytes, error);
+        case Format::Ico:
+        case Format::Cur: return detail::OpenIco(bytes, error);
+        case Format::Unknown: break;
+    }
+    error = "not a picture file";
+    return nullptr;
+}
+
+namespace detail {
+
+bool CheckSize(std::int64_t width, std::int64_t height, std::string& error) {
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width < 1 || height < 1) {
+        error = "bad picture size: " + size;
+        return false;
+    }
+    // Both are below 2^32 wherever they come from, so the product fits in 64 bits.
+    const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (width > INT32_MAX || height > INT32_MAX || pixels > kMaxPixels ||
+        pixels > SIZE_MAX / sizeof(std::uint32_t)) {
+        error = "picture too large: " + size;
+        return false;
+    }
+    return true;
+}
+
+bool CheckTarget(const Info& info, const std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error) {
+    if (firstRow == nullptr) {
+        error = "no rows to decode into";
+        return false;
+    }
+    if (pitch < info.width) {
+        error = "row pitch " + std::to_string(pitch) + " is smaller than the width " + std::to_string(info.width);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace detail
+}  // namespace imaging

@@ -1,0 +1,91 @@
+#pragma once
+// Picture files: BMP, PNG, JPEG, ICO and CUR in, PNG out.
+//
+// Decoding is two-phase so that callers can put the pixels wherever they like (a surface's
+// rows, a picture object's buffer):
+//   1. Decoder::Open(bytes) checks the header and reports the size, format and hot spot.
+//      Nothing is allocated for the pixels; a size that is too large or nonsensical fails here.
+//   2. DecodeInto(rows, pitch) writes the pixels into memory the caller owns.
+//
+// Pixels are 32-bit words 0xAARRGGBB (on this little-endian platform: bytes B, G, R, A).
+// Formats without alpha give alpha 0xFF. Colours are straight, not premultiplied; no gamma or
+// colour-profile correction is applied.
+//
+// ICO and CUR files hold several pictures; the decoder picks the entry with the most pixels,
+// then the most bits per pixel, then the first listed. CUR files carry a hot spot (clamped
+// into the picture); ICO files have none, so theirs is 0, 0. Callers that want an icon's centre
+// as a cursor hot spot can tell the format from Info::format.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace imaging {
+
+enum class Format { Bmp, Png, Jpeg, Ico, Cur, Unknown };
+
+// "BMP", "PNG", ... for messages.
+const char* FormatName(Format format);
+
+// The format by the file's first bytes, never by its name.
+Format Sniff(std::span<const std::uint8_t> bytes);
+
+// The largest picture accepted: 2^30 pixels (4 GiB of 32-bit pixels). Width and height must
+// each be at least 1 and width * height * 4 must also fit in size_t.
+inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 30;
+
+struct Info {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    Format format = Format::Unknown;
+    bool hasAlpha = false;  // whether any pixel may have alpha other than 0xFF
+    std::int32_t hotX = 0;  // cursor hot spot (CUR only), inside the picture
+    std::int32_t hotY = 0;
+};
+
+class Decoder {
+public:
+    // Opens a decoder on `bytes`, which the caller keeps alive and unchanged for the
+    // decoder's lifetime. Returns nullptr and a message on failure.
+    static std::unique_ptr<Decoder> Open(std::span<const std::uint8_t> bytes, std::string& error);
+
+    virtual ~Decoder() = default;
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    const Info& info() const { return info_; }
+
+    // Writes info().height rows of info().width pixels, the first at firstRow and each next
+    // one `pitch` pixels further on (pitch >= width; the words between rows are left alone).
+    // Returns false with a message on corrupt or truncated data. The rows may then be partly
+    // written: decode into memory that is thrown away on failure. May be called again; each
+    // call decodes afresh from the bytes.
+    virtual bool DecodeInto(std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error) = 0;
+
+protected:
+    explicit Decoder(const Info& info) : info_(info) {}
+    Info info_;
+};
+
+// A decoded picture: width * height pixels, rows top to bottom, no padding.
+struct Image {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint32_t> argb;
+    std::int32_t hotX = 0;
+    std::int32_t hotY = 0;
+};
+
+// Reads a whole file. Missing, unreadable files and directories fail with a message.
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
+// Reads, opens and decodes a picture file. `out` is left untouched on failure.
+bool LoadImage(const std::string& path, Image& out, std::string& error);
+
+// Writes 8-bit RGBA PNG, or RGB when every pixel is opaque. The file is written under a
+// temporary name and renamed into place, so a failure leaves any earlier file as it was.
+bool WritePng(const std::string& path, const Image& image, std::string& error);
+
+}  // namespace imaging
