@@ -1,0 +1,93 @@
+#include "gdi/objects.h"
+
+#include <map>
+
+namespace gdi::detail {
+
+namespace {
+
+struct Table {
+    std::map<HGDIOBJ, Entry> entries;
+    // Handles grow and wrap only after a billion objects, so a stale handle does not reach a
+    // new object.
+    HGDIOBJ next = 0x00A00010;
+    HBITMAP stock = 0;
+};
+
+Table& T() {
+    static Table table;
+    return table;
+}
+
+}  // namespace
+
+HGDIOBJ Add(Entry entry) {
+    Table& t = T();
+    constexpr HGDIOBJ kFirst = 0x00A00010, kLast = 0x7FFFFFF0;
+    HGDIOBJ h = t.next;
+    while (t.entries.count(h)) h = h >= kLast ? kFirst : h + 4;
+    t.next = h >= kLast ? kFirst : h + 4;
+    t.entries.emplace(h, std::move(entry));
+    return h;
+}
+
+Entry* Find(HGDIOBJ handle) {
+    auto& e = T().entries;
+    auto it = e.find(handle);
+    return it == e.end() ? nullptr : &it->second;
+}
+
+void Remove(HGDIOBJ handle) { T().entries.erase(handle); }
+
+HBITMAP StockBitmap() {
+    Table& t = T();
+    if (!t.stock) t.stock = Add(Bitmap{std::make_unique<backend::Pixels>(1, 1, 0), 0, true});
+    return t.stock;
+}
+
+namespace {
+// A store whose buffer does not match its size cannot be drawn on.
+bool Consistent(const backend::Pixels* p) {
+    return p && p->width >= 0 && p->height >= 0 &&
+           p->data.size() == std::size_t(p->width) * std::size_t(p->height);
+}
+}  // namespace
+
+std::optional<Surface> Resolve(HDC hdc) {
+    const Dc* dc = FindAs<Dc>(hdc);
+    if (!dc) return std::nullopt;
+    switch (dc->kind) {
+        case Dc::Kind::Memory: {
+            Bitmap* b = FindAs<Bitmap>(dc->selected);
+            if (!b || !Consistent(b->pixels.get())) return std::nullopt;
+            return Surface{b->pixels.get(), {}, RECT{0, 0, b->pixels->width, b->pixels->height}, {}};
+        }
+        case Dc::Kind::External: {
+            backend::Pixels* p = dc->external;
+            if (!Consistent(p)) return std::nullopt;
+            // A copy of the callback: it may release the DC while it runs.
+            return Surface{p, {}, RECT{0, 0, p->width, p->height},
+                           [changed = dc->changed](const RECT& r) {
+                               if (changed) changed(r);
+                           }};
+        }
+        case Dc::Kind::Window: {
+            backend::Pixels& screen = backend::Current().Screen();
+            if (!Consistent(&screen)) return std::nullopt;
+            const RECT bounds{0, 0, screen.width, screen.height};
+            if (dc->hwnd == 0) {
+                return Surface{&screen, {}, bounds,
+                               [](const RECT& r) { backend::Current().Presented(r); }};
+            }
+            if (!user32::IsWindow(dc->hwnd)) return std::nullopt;
+            POINT origin{0, 0};
+            ClientToScreen(dc->hwnd, &origin);
+            // The window may have moved since GetDC: its place is taken at each use.
+            return Surface{&screen, origin, user32::Intersect(user32::GetVisibleRect(dc->hwnd), bounds),
+                           [](const RECT& r) { backend::Current().Presented(r); }};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace gdi::detail

@@ -1,0 +1,56 @@
+#pragma once
+// The table behind GDI handles: bitmaps, icons and device contexts, and what a DC draws on.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include "gdi/gdi.h"
+
+namespace gdi::detail {
+
+struct Bitmap {
+    std::unique_ptr<backend::Pixels> pixels;  // stable address for BitmapPixels
+    HDC selectedInto = 0;
+    bool stock = false;  // may be selected into any number of DCs, never deleted
+};
+
+struct Icon {
+    backend::CursorImage image;
+};
+
+struct Dc {
+    enum class Kind { Memory, Window, External } kind = Kind::Memory;
+    HBITMAP selected = 0;                  // Memory
+    HWND hwnd = 0;                         // Window (0: the screen)
+    backend::Pixels* external = nullptr;   // External
+    std::function<void(const RECT&)> changed;
+};
+
+using Entry = std::variant<Bitmap, Icon, Dc>;
+
+HGDIOBJ Add(Entry entry);
+Entry* Find(HGDIOBJ handle);
+void Remove(HGDIOBJ handle);
+template <class T>
+T* FindAs(HGDIOBJ handle) {
+    Entry* e = Find(handle);
+    return e ? std::get_if<T>(e) : nullptr;
+}
+// The 1 x 1 black bitmap that a new memory DC holds.
+HBITMAP StockBitmap();
+
+// What a DC draws on: its pixels, the rectangle of them that may change, and where a change
+// is reported. Coordinates of the DC map to pixels by adding `origin`.
+struct Surface {
+    backend::Pixels* pixels = nullptr;
+    POINT origin{};
+    RECT clip{};  // in pixel coordinates, inside the store
+    std::function<void(const RECT&)> notify;  // receives changed rectangles in pixel coordinates
+};
+std::optional<Surface> Resolve(HDC hdc);
+
+// At most this many pixels in one bitmap (1 GiB of 32-bit pixels).
+inline constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 28;
+
+}  // namespace gdi::detail
