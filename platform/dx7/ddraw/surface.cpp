@@ -36,13 +36,13 @@ com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakeOwned(std::int32_t width
                                                               std::int32_t caps2) {
     constexpr std::string_view op = "DirectDraw7.CreateSurface";
     // Rows are padded to 4 bytes; all sizes in 64 bits, checked before anything is allocated.
+    // Sides are bounded first, so the byte count cannot overflow.
     const std::int64_t pitch = (std::int64_t{width} * dx7::BytesPerPixel(format) + 3) / 4 * 4;
-    const std::int64_t bytes = pitch * height;
-    if (width > dx7::kMaxSurfaceSide || height > dx7::kMaxSurfaceSide || bytes > dx7::kMaxSurfaceBytes)
+    if (width > dx7::kMaxSurfaceSide || height > dx7::kMaxSurfaceSide || pitch * height > dx7::kMaxSurfaceBytes)
         dx7::Fail(op, DDERR_OUTOFMEMORY,
                   "a " + std::to_string(width) + " x " + std::to_string(height) + " " +
                       dx7::FormatName(format) + " surface does not fit in memory");
-    std::unique_ptr<std::uint8_t[]> bits(new (std::nothrow) std::uint8_t[std::size_t(bytes)]());
+    std::unique_ptr<std::uint8_t[]> bits(new (std::nothrow) std::uint8_t[std::size_t(pitch * height)]());
     if (!bits) dx7::Fail(op, DDERR_OUTOFMEMORY, "out of memory for the surface's pixels");
     com::ComPtr<DirectDrawSurface7> s(new DirectDrawSurface7(format, caps, caps2));
     s->width_ = width;
