@@ -1,5 +1,5 @@
 // The class factory that serves both classes of the library.
-#include "com/activation.h"
+#include "com/class_factory.h"
 #include "com/error.h"
 #include "control/class_factory.h"
 #include "control/event_monitor.h"

@@ -1,5 +1,6 @@
 // The library's four self-registration and activation entry points.
 #include "com/self_registration.h"
+#include "com/server_exports.h"
 #include "control/class_factory.h"
 #include "control/identity.h"
 #include "control/object_count.h"
@@ -7,26 +8,26 @@
 using com::HRESULT;
 
 namespace {
-std::string ThisLibrary() { return com::ModulePath(reinterpret_cast<const void*>(&ThisLibrary)); }
+std::string ThisLibrary() { return com::ModulePath(&ThisLibrary); }
 }  // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) HRESULT DllRegisterServer() {
+ORVO_COM_EXPORT HRESULT DllRegisterServer() {
     return com::RegisterTypeLibrary(orvo::OrvoTypeLib(), ThisLibrary());
 }
 
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
+ORVO_COM_EXPORT HRESULT DllUnregisterServer() {
     return com::UnregisterTypeLibrary(orvo::OrvoTypeLib(), ThisLibrary());
 }
 
-__attribute__((visibility("default"))) HRESULT DllGetClassObject(const com::CLSID& clsid,
+ORVO_COM_EXPORT HRESULT DllGetClassObject(const com::CLSID& clsid,
                                                                  const com::IID& iid,
                                                                  void** out) {
     return orvo::GetClassObject(clsid, iid, out);
 }
 
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
+ORVO_COM_EXPORT HRESULT DllCanUnloadNow() {
     return orvo::CanUnload() ? com::S_OK : com::S_FALSE;
 }
 

@@ -120,7 +120,10 @@ public:
     VARIANT_BOOL LoadTextureFromPictureBox(const com::Variant& PicBoxRef);
     VARIANT_BOOL LoadTextureFromFile(const std::string& FileName);
     VARIANT_BOOL LoadTexture(const std::string& FileName);
+    void TextureReloadStep();
     void CopyStep();
+    // The object of a picture-box argument; type mismatch for anything else.
+    static com::ComPtr<com::IDispatch> RequirePictureBox(const com::Variant& argument);
 
     // ---- Mouse capture, relative mouse input, hotspots, Escape and the menu (input/).
     void LockMouse();
@@ -154,7 +157,14 @@ private:
     DirectX7& DX();
     void BuildChildControls();
 
+    template <class MakeSurface>
+    VARIANT_BOOL LoadWithDevice(std::int32_t flags, bool showBusyPointer, MakeSurface&& make);
+
     com::IUnknown* owner_;
+    // The picture object of the last LoadPictureFromSTDPicture, when it came after the last
+    // LoadPictureFromPictureBox: the reload step then loads from it.
+    com::ComPtr<com::IDispatch> pendingPicture_;
+    bool pendingSourceIsPicture_ = false;
     int runDepth_ = 0;               // run sequences under way on the stack
     bool cleanUpDeferred_ = false;  // Terminate arrived during a run
 };

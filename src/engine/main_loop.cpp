@@ -2,7 +2,6 @@
 #include "com/error.h"
 #include "control/main_control.h"
 #include "hosting/message_loop.h"
-#include "hosting/msgbox.h"
 
 namespace orvo {
 
@@ -40,13 +39,7 @@ void MainControl_ID6::MainLoop(VARIANT_BOOL bDoNotloop) {
             HoverStep();
         }
 
-        if (bTextureReloadPending == VARIANT_TRUE) {
-            DebugTrace("Line21");
-            if (LoadTextureFromPictureBox(com::Variant(picPendingTextureSource)) ==
-                VARIANT_FALSE)
-                hosting::MsgBox("ERROR: Could not load texture!", hosting::vbCritical, "ERROR!");
-            bTextureReloadPending = VARIANT_FALSE;
-        }
+        if (bTextureReloadPending == VARIANT_TRUE) TextureReloadStep();
 
         if (lRequestedAnglePlusOne > 0) {
             DebugTrace("Line22");
