@@ -9,9 +9,9 @@
 
 namespace dx7test {
 
-using Strip = std::array<D3DVERTEX, 4>;
+using CylinderStrip = std::array<D3DVERTEX, 4>;
 
-inline std::vector<Strip> BuildCylinder(float radius, float height, int n) {
+inline std::vector<CylinderStrip> BuildCylinder(float radius, float height, int n) {
     constexpr float kTurn = 6.283184f;
     std::vector<D3DVERTEX> ring(std::size_t(n) + 1);
     const double step = double{kTurn} / n, du = 1.0 / n;
@@ -26,9 +26,9 @@ inline std::vector<Strip> BuildCylinder(float radius, float height, int n) {
     ring[std::size_t(n)] = D3DVERTEX{static_cast<float>(radius * std::sin(double{kTurn})), 0,
                                      static_cast<float>(radius * std::cos(double{kTurn})), 0, 0, 0, 1, 1};
     const float top = height / 2, bottom = (-height) / 2;
-    std::vector<Strip> strips(std::size_t(n));
+    std::vector<CylinderStrip> strips(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        Strip& s = strips[std::size_t(i)];
+        CylinderStrip& s = strips[std::size_t(i)];
         s = {ring[std::size_t(i)], ring[std::size_t(i) + 1], ring[std::size_t(i)], ring[std::size_t(i) + 1]};
         s[0].y = s[1].y = top;
         s[0].tv = s[1].tv = 0;

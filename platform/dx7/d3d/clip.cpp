@@ -13,10 +13,10 @@ inline double Distance(const ClipVertex& v, int p) {
     switch (p) {
         case 0: return v.z;        // near
         case 1: return v.w - v.z;  // far
-        case 2: return v.w + v.x;  // left
-        case 3: return v.w - v.x;  // right
-        case 4: return v.w + v.y;  // bottom
-        default: return v.w - v.y; // top
+        case 2: return kGuardBand * v.w + v.x;  // left
+        case 3: return kGuardBand * v.w - v.x;  // right
+        case 4: return kGuardBand * v.w + v.y;  // bottom
+        default: return kGuardBand * v.w - v.y; // top
     }
 }
 
