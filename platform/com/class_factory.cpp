@@ -19,14 +19,14 @@ public:
         return create_(outer, id, out);
     }
 
-    // Server locks outlive the factory, as the library's own count keeps them.
+    // Server locks outlive the factory: the library's own count keeps them.
     HRESULT LockServer(bool lock) override {
         if (!count_) return S_OK;
         if (lock) {
-            count_->Lock();
+            count_->LockServer();
             return S_OK;
         }
-        return count_->Unlock() ? S_OK : E_UNEXPECTED;
+        return count_->UnlockServer() ? S_OK : E_UNEXPECTED;
     }
 
 private:

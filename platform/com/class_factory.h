@@ -24,20 +24,29 @@ struct IClassFactory : virtual IUnknown {
 // A library holds one for itself (a variable of its own, not one of the platform's).
 class ModuleCount {
 public:
-    void Lock() { count_.fetch_add(1); }
-    // False (and no change) when nothing was locked.
-    bool Unlock() {
-        long n = count_.load();
-        while (n > 0)
-            if (count_.compare_exchange_weak(n, n - 1)) return true;
-        return false;
-    }
-    long Count() const { return count_.load(); }
+    // A live object or class object (ModuleLock does this for an object).
+    void Lock() { objects_.fetch_add(1); }
+    void Unlock() { Decrement(objects_); }
+    // IClassFactory::LockServer. Unlocking is false (and changes nothing) without a lock.
+    void LockServer() { serverLocks_.fetch_add(1); }
+    bool UnlockServer() { return Decrement(serverLocks_); }
+
+    long Objects() const { return objects_.load(); }
+    long ServerLocks() const { return serverLocks_.load(); }
     // The answer of DllCanUnloadNow.
-    HRESULT CanUnloadNow() const { return count_.load() == 0 ? S_OK : S_FALSE; }
+    HRESULT CanUnloadNow() const {
+        return objects_.load() == 0 && serverLocks_.load() == 0 ? S_OK : S_FALSE;
+    }
 
 private:
-    std::atomic<long> count_{0};
+    static bool Decrement(std::atomic<long>& n) {
+        long v = n.load();
+        while (v > 0)
+            if (n.compare_exchange_weak(v, v - 1)) return true;
+        return false;
+    }
+    std::atomic<long> objects_{0};
+    std::atomic<long> serverLocks_{0};
 };
 
 // A member that holds the library in use while the object holding it lives.
