@@ -74,7 +74,15 @@ HRESULT InvokeMember(const InterfaceInfo& info, DISPID id, std::uint16_t flags,
     }
 
     Variant out;
-    const HRESULT hr = Guarded([&] { return call(context, *member, checked, &out); }, excep);
+    HRESULT hr;
+    try {
+        hr = Guarded([&] { return call(context, *member, checked, &out); }, excep);
+    } catch (const std::exception& e) {
+        // A member's own fault (reading a left-out argument as a value, an index past the
+        // arguments) fails the call instead of leaving through the caller's Invoke.
+        hr = E_UNEXPECTED;
+        if (excep) *excep = ExcepInfo{hr, "", DescribeStatus(hr) + ": " + e.what()};
+    }
     if (Failed(hr)) {
         if (excep && excep->scode == S_OK) *excep = ExcepInfo{hr, "", TakeErrorInfo(hr)};
         return hr;

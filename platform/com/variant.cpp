@@ -123,9 +123,14 @@ double ParseNumber(const std::string& text) {
         if (v <= 0xFFFF) return static_cast<std::int16_t>(v);
         return static_cast<std::int32_t>(v);
     }
+    // Digits must follow the one optional sign: from_chars alone would also take "nan",
+    // "inf" and "infinity", and a '+' skipped here would let "+-5" through.
+    const std::size_t digits = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    if (digits >= t.size() || !(std::isdigit(static_cast<unsigned char>(t[digits])) || t[digits] == '.'))
+        Mismatch();
     double v = 0;
     const char* first = t.data();
-    if (!t.empty() && t[0] == '+') ++first;
+    if (t[0] == '+') ++first;
     auto [p, ec] = std::from_chars(first, t.data() + t.size(), v);
     if (t.empty() || p != t.data() + t.size()) Mismatch();
     if (ec == std::errc::result_out_of_range) Overflow();
