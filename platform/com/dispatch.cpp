@@ -37,6 +37,8 @@ class Enumerator final : public Object<IEnumVARIANT> {
 public:
     explicit Enumerator(std::vector<Variant> items) : items_(std::move(items)) {}
     HRESULT Next(std::uint32_t count, Variant* out, std::uint32_t* fetched) override {
+        if (fetched) *fetched = 0;
+        if (!out && count > 0) return E_POINTER;
         std::uint32_t n = 0;
         while (n < count && next_ < items_.size()) out[n++] = items_[next_++];
         if (fetched) *fetched = n;

@@ -133,7 +133,12 @@ double ParseNumber(const std::string& text) {
     if (t[0] == '+') ++first;
     auto [p, ec] = std::from_chars(first, t.data() + t.size(), v);
     if (t.empty() || p != t.data() + t.size()) Mismatch();
-    if (ec == std::errc::result_out_of_range) Overflow();
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars says the same for a value too small to hold: that one reads as zero.
+        const std::size_t e = t.find_first_of("eE");
+        if (e != std::string::npos && e + 1 < t.size() && t[e + 1] == '-') return 0;
+        Overflow();
+    }
     if (ec != std::errc()) Mismatch();
     return v;
 }

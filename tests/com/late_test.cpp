@@ -124,6 +124,10 @@ TEST(LateBinding, EnumeratorNextSkipReset) {
     EXPECT_EQ(e->Skip(2), S_FALSE);  // past the end
     EXPECT_EQ(e->Next(1, out, &fetched), S_FALSE);
     EXPECT_EQ(fetched, 0u);
+    EXPECT_EQ(e->Reset(), S_OK);
+    EXPECT_EQ(e->Next(1, nullptr, &fetched), E_POINTER);
+    EXPECT_EQ(e->Next(1, out, &fetched), S_OK);  // the failed call took nothing
+    EXPECT_EQ(out[0], Variant("a"));
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ TEST(VariantConversion, StringsParseAsNumbersOrBooleans) {
     const std::pair<const char*, double> numbers[] = {
         {"12", 12}, {" 12 ", 12}, {"-7.25", -7.25}, {"+3", 3}, {"1e2", 100},
         {"&H10", 16}, {"&hFFFF", -1}, {"&H10000", 65536}, {"True", -1}, {"false", 0},
+        {"1e-400", 0}, {"-.5", -0.5},
     };
     for (auto [text, value] : numbers) EXPECT_EQ(Variant(text).ToR8(), value) << text;
     EXPECT_EQ(Variant("12").ToI2(), 12);
