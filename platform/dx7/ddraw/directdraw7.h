@@ -31,7 +31,9 @@ public:
     // A surface holding the picture in the file at path. A width or height of 0 (or not
     // flagged) takes the picture's own; otherwise the picture is stretched to it (nearest
     // pixel). Capabilities and format as for CreateSurface. desc receives the surface's
-    // width and height (with DDSD_WIDTH | DDSD_HEIGHT added to its flags).
+    // width and height (with DDSD_WIDTH | DDSD_HEIGHT added to its flags). Reads BMP, PNG,
+    // JPEG, ICO and CUR. A file that cannot be read: DDERR_NOTFOUND; one that is not a
+    // picture, or a corrupt one: DDERR_GENERIC.
     com::ComPtr<DirectDrawSurface7> CreateSurfaceFromFile(std::string_view path, DDSURFACEDESC2& desc);
 
     // flags must be 0.

@@ -42,13 +42,13 @@ com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakeOwned(std::int32_t width
         dx7::Fail(op, DDERR_OUTOFMEMORY,
                   "a " + std::to_string(width) + " x " + std::to_string(height) + " " +
                       dx7::FormatName(format) + " surface does not fit in memory");
-    std::unique_ptr<std::uint8_t[]> bits(new (std::nothrow) std::uint8_t[std::size_t(pitch * height)]());
-    if (!bits) dx7::Fail(op, DDERR_OUTOFMEMORY, "out of memory for the surface's pixels");
+    std::unique_ptr<std::uint32_t[]> words(new (std::nothrow) std::uint32_t[std::size_t(pitch / 4 * height)]());
+    if (!words) dx7::Fail(op, DDERR_OUTOFMEMORY, "out of memory for the surface's pixels");
     com::ComPtr<DirectDrawSurface7> s(new DirectDrawSurface7(format, caps, caps2));
     s->width_ = width;
     s->height_ = height;
     s->pitch_ = pitch;
-    s->bits_ = std::move(bits);
+    s->words_ = std::move(words);
     return s;
 }
 
@@ -56,7 +56,8 @@ std::int32_t DirectDrawSurface7::Width() const { return Pixels().width; }
 std::int32_t DirectDrawSurface7::Height() const { return Pixels().height; }
 
 PixelView DirectDrawSurface7::Pixels() const {
-    if (!IsPrimary()) return PixelView{bits_.get(), pitch_, width_, height_, format_};
+    if (!IsPrimary())
+        return PixelView{reinterpret_cast<std::uint8_t*>(words_.get()), pitch_, width_, height_, format_};
     backend::Pixels& screen = backend::Current().Screen();
     PixelView v{reinterpret_cast<std::uint8_t*>(screen.data.data()), std::int64_t{screen.width} * 4,
                 std::max(screen.width, 0), std::max(screen.height, 0), PixelFormat::X8R8G8B8};

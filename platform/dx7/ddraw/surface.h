@@ -72,8 +72,9 @@ private:
     std::int32_t caps2_;
     // Owned surfaces only; the primary's pixels are the screen's.
     std::int32_t width_ = 0, height_ = 0;
-    std::int64_t pitch_ = 0;
-    std::unique_ptr<std::uint8_t[]> bits_;
+    std::int64_t pitch_ = 0;  // a multiple of 4 bytes
+    // Bytes of the rows, kept in 32-bit words so that 32-bit pixels can also be written as words.
+    std::unique_ptr<std::uint32_t[]> words_;
     com::ComPtr<DirectDrawClipper> clipper_;
 };
 
