@@ -36,7 +36,10 @@ JpegRun* RunOf(j_common_ptr cinfo) { return reinterpret_cast<JpegRun*>(cinfo->er
     JpegRun* run = RunOf(cinfo);
     char text[JMSG_LENGTH_MAX];
     cinfo->err->format_message(cinfo, text);
-    std::snprintf(run->message, sizeof run->message, "%s%s", prefix, text);
+    // Warnings about damaged data already say so; keep one prefix.
+    static constexpr char kTheirs[] = "Corrupt JPEG data: ";
+    const char* detail = std::strncmp(text, kTheirs, sizeof kTheirs - 1) == 0 ? text + sizeof kTheirs - 1 : text;
+    std::snprintf(run->message, sizeof run->message, "%s%s", prefix, detail);
     std::longjmp(run->jump, 1);
 }
 

@@ -73,7 +73,7 @@ protected:
 struct Image {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<std::uint32_t> argb;
+    std::vector<std::uint32_t> argb{};
     std::int32_t hotX = 0;
     std::int32_t hotY = 0;
 };
