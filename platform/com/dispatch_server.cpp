@@ -33,6 +33,7 @@ const MemberInfo* Select(const InterfaceInfo& info, DISPID id, std::uint16_t fla
 HRESULT InvokeMember(const InterfaceInfo& info, DISPID id, std::uint16_t flags,
                      std::span<Variant> args, Variant* result, ExcepInfo* excep, void* context,
                      HRESULT (*call)(void*, const MemberInfo&, DispArgs&, Variant*)) {
+    if (excep) *excep = ExcepInfo{};
     auto fail = [excep](HRESULT hr) {
         if (excep) *excep = ExcepInfo{hr, "", DescribeStatus(hr)};
         return hr;

@@ -15,7 +15,7 @@ class ClassFactory final : public com::Object<com::IClassFactory> {
 public:
     explicit ClassFactory(const com::CLSID& clsid) : clsid_(clsid) {}
 
-    HRESULT CreateInstance(com::IUnknown* outer, const com::IID& iid, void** out) override {
+    HRESULT CreateInstance(com::IUnknown* outer, const com::IID& id, void** out) override {
         if (!out) return com::E_POINTER;
         *out = nullptr;
         if (outer) return com::CLASS_E_NOAGGREGATION;
@@ -27,7 +27,7 @@ public:
             else
                 object = com::ComPtr<com::IUnknown>(
                     static_cast<_EventMonitor_ID6*>(com::Make<EventMonitorObject>().get()));
-            return object->QueryInterface(iid, out);
+            return object->QueryInterface(id, out);
         } catch (const com::Error& e) {
             com::SetErrorInfo(e.hr(), e.description());
             return e.hr();
