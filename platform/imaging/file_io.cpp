@@ -13,12 +13,12 @@ namespace imaging {
 
 namespace {
 
-std::string Describe(const std::string& path, int err) {
+std::string Describe(int err) {
     switch (err) {
-        case ENOENT: return path + ": file not found";
-        case EACCES: return path + ": permission denied";
-        case EISDIR: return path + ": is a directory";
-        default: return path + ": cannot read: " + std::strerror(err);
+        case ENOENT: return "file not found";
+        case EACCES: return "permission denied";
+        case EISDIR: return "is a directory";
+        default: return std::string("cannot read: ") + std::strerror(err);
     }
 }
 
@@ -27,7 +27,7 @@ std::string Describe(const std::string& path, int err) {
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = Describe(path, errno);
+        error = Describe(errno);
         return false;
     }
     struct FdCloser {
@@ -37,11 +37,11 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
 
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        error = Describe(path, errno);
+        error = Describe(errno);
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        error = Describe(path, EISDIR);
+        error = Describe(EISDIR);
         return false;
     }
     std::vector<std::uint8_t> data;
@@ -53,14 +53,14 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                error = Describe(path, errno);
+                error = Describe(errno);
                 return false;
             }
             if (n == 0) break;
             data.insert(data.end(), chunk, chunk + n);
         }
     } catch (const std::bad_alloc&) {
-        error = path + ": file too large to read";
+        error = "file too large to read";
         return false;
     }
     bytes = std::move(data);
@@ -69,12 +69,15 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
 
 bool LoadImage(const std::string& path, Image& out, std::string& error) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(path, bytes, error)) return false;
+    std::string why;
+    if (!ReadFile(path, bytes, why)) {
+        error = path + ": " + why;
+        return false;
+    }
     if (bytes.empty()) {
         error = path + ": empty file";
         return false;
     }
-    std::string why;
     auto decoder = Decoder::Open(bytes, why);
     if (!decoder) {
         error = path + ": " + why;

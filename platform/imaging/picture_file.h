@@ -78,10 +78,12 @@ struct Image {
     std::int32_t hotY = 0;
 };
 
-// Reads a whole file. Missing, unreadable files and directories fail with a message.
+// Reads a whole file. Missing, unreadable files and directories fail with a message that,
+// like the decoders' messages, leaves naming the file to the caller.
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 
-// Reads, opens and decodes a picture file. `out` is left untouched on failure.
+// Reads, opens and decodes a picture file. `out` is left untouched on failure; the message
+// starts with the path.
 bool LoadImage(const std::string& path, Image& out, std::string& error);
 
 // Writes 8-bit RGBA PNG, or RGB when every pixel is opaque. The file is written under a
