@@ -16,8 +16,14 @@ using dx7::PixelView;
 
 namespace {
 std::string Describe(const RECT& r) {
-    return "(" + std::to_string(r.Left) + ", " + std::to_string(r.Top) + ", " +
-           std::to_string(r.Right) + ", " + std::to_string(r.Bottom) + ")";
+    // Appended piece by piece: g++ 12 warns wrongly (-Wrestrict) on "literal" + std::string.
+    std::string out("(");
+    for (std::int32_t v : {r.Left, r.Top, r.Right, r.Bottom}) {
+        if (out.size() > 1) out += ", ";
+        out += std::to_string(v);
+    }
+    out += ")";
+    return out;
 }
 bool Inside(const RECT& inner, const RECT& outer) {
     return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
