@@ -1,5 +1,6 @@
 // The software Direct3D device: what it draws, where, and what it refuses.
 #include <cmath>
+#include <limits>
 
 #include "cylinder.h"
 #include "dx7_fixture.h"
@@ -257,6 +258,35 @@ TEST_F(DeviceTest, DrawsIntoEveryTargetFormatAndOnlyInsideTheViewport) {
                 ASSERT_EQ(target->GetPixel(x, y), inside ? green : clear) << dx7::FormatName(f) << " " << x << ", " << y;
             }
     }
+}
+
+TEST_F(DeviceTest, WildVerticesNeverWriteOutsideTheViewport) {
+    MakeDevice(32, 32);
+    device->SetRenderState(D3DRENDERSTATE_LIGHTING, 0);
+    device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    Perspective(0.01f, 1000, 1.5f);
+    device->SetViewport(D3DVIEWPORT7{8, 8, 16, 16, 0, 1});
+    auto tex = IndexTexture(3, 5);
+    device->SetTexture(0, tex.get());
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0, 1, -1, 0.01f, -0.01f, 1e30f, -1e30f, inf, -inf, nan, 3e-39f};
+    // Every combination of two wild coordinates among otherwise ordinary triangles.
+    std::vector<D3DVERTEX> v;
+    for (float a : values)
+        for (float b : values) {
+            v.push_back({a, b, 1, 0, 0, 0, a, b});
+            v.push_back({1, -1, b, 0, 0, 0, 1e9f, -1e9f});
+            v.push_back({-1, a, 0.5f, 0, 0, 0, nan, 0});
+        }
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, v.data(), std::int32_t(v.size()), 0);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, v.data(), std::int32_t(v.size()), 0);
+    device->DrawPrimitive(D3DPT_TRIANGLEFAN, D3DFVF_VERTEX, v.data(), std::int32_t(v.size()), 0);
+    const auto covered = Covered();
+    for (std::int32_t y = 0; y < 32; ++y)
+        for (std::int32_t x = 0; x < 32; ++x)
+            if (x < 8 || x >= 24 || y < 8 || y >= 24) {
+                ASSERT_FALSE(covered[std::size_t(y) * 32 + x]) << x << ", " << y;
+            }
 }
 
 TEST_F(DeviceTest, RefusesWhatItCannotDo) {
