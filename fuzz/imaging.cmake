@@ -1,0 +1,9 @@
+# One target per picture format, all through Decoder::Open and DecodeInto; each keeps to its own
+# format by the file's signature, so that its corpus stays on that decoder.
+orvo_fuzz_instrument(platform_imaging)
+foreach(format bmp ico jpeg png)
+  string(TOUPPER ${format} upper)
+  orvo_fuzz(fuzz_${format} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/imaging/decode_fuzz.cpp LIBS platform_imaging)
+  target_compile_definitions(fuzz_${format} PRIVATE ORVO_FUZZ_${upper}=1)
+  orvo_warnings(fuzz_${format})
+endforeach()
