@@ -91,8 +91,9 @@ TEST_F(SurfaceTest, CreateSurfaceRefusesBadDescriptions) {
 }
 
 TEST_F(SurfaceTest, SurfacesTooBigForMemoryFailCleanly) {
-    for (auto [w, h] : {std::pair{100000, 100000}, std::pair{0x7FFFFFFF, 0x7FFFFFFF}, std::pair{0x7FFFFFFF, 1}}) {
-        EXPECT_EQ(StatusOf([&] { Surface(w, h); }), DDERR_OUTOFMEMORY) << w << " x " << h;
+    for (const auto& size : {std::pair{100000, 100000}, std::pair{0x7FFFFFFF, 0x7FFFFFFF}, std::pair{0x7FFFFFFF, 1}}) {
+        EXPECT_EQ(StatusOf([&] { Surface(size.first, size.second); }), DDERR_OUTOFMEMORY)
+            << size.first << " x " << size.second;
     }
     EXPECT_EQ(StatusOf([&] { Surface(8192, 4096, PixelFormat::R5G6B5); }), com::S_OK);
 }
