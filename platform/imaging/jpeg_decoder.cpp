@@ -129,7 +129,7 @@ bool RunJpeg(JpegRun* run, Bytes bytes, std::uint32_t* firstRow, std::ptrdiff_t 
         return true;
     }
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_components != 4) {
+    if (cinfo->output_components != 4 || cinfo->output_width != run->width || cinfo->output_height != run->height) {
         std::snprintf(run->message, sizeof run->message, "unexpected JPEG output layout");
         jpeg_destroy_decompress(cinfo);
         return false;

@@ -11,10 +11,18 @@
 // Formats without alpha give alpha 0xFF. Colours are straight, not premultiplied; no gamma or
 // colour-profile correction is applied.
 //
-// ICO and CUR files hold several pictures; the decoder picks the entry with the most pixels,
-// then the most bits per pixel, then the first listed. CUR files carry a hot spot (clamped
-// into the picture); ICO files have none, so theirs is 0, 0. Callers that want an icon's centre
-// as a cursor hot spot can tell the format from Info::format.
+// Damage fails rather than giving a partly grey or garbled picture: a JPEG whose compressed
+// data ends early or holds bad codes or stray markers, a PNG with a bad checksum in a critical
+// chunk or bad compressed data, a BMP or icon whose pixels reach past the end. Run-length BMPs
+// may skip pixels on purpose; those get the colour of palette entry 0. A BMP whose alpha mask
+// leaves every pixel at alpha 0 is taken as opaque.
+//
+// ICO and CUR files hold several pictures; the decoder picks the entry with the most pixels
+// by the directory's sizes, then the most bits per pixel, then the first listed. Entries are
+// PNG streams or DIBs whose AND mask marks transparent pixels (0x00000000); a 32-bit DIB with
+// real alpha ignores its mask. CUR files carry a hot spot (clamped into the picture); ICO
+// files have none, so theirs is 0, 0. Callers that want an icon's centre as a cursor hot spot
+// can tell the format from Info::format.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,6 +53,7 @@ struct Info {
     std::int32_t hotY = 0;
 };
 
+// Decoders are independent of each other; one decoder is for one thread at a time.
 class Decoder {
 public:
     // Opens a decoder on `bytes`, which the caller keeps alive and unchanged for the

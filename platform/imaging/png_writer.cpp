@@ -103,11 +103,18 @@ bool WritePng(const std::string& path, const Image& image, std::string& error) {
         return false;
     }
     const bool written = RunWrite(&w, &image, opaque);
-    const bool flushed = std::fflush(w.file) == 0 && !std::ferror(w.file);
-    const int flushErrno = errno;
-    const bool closed = std::fclose(w.file) == 0;
-    if (!written || !flushed || !closed) {
-        error = path + ": cannot write: " + (written ? std::string(std::strerror(flushErrno)) : std::string(w.message));
+    errno = 0;
+    bool stored = std::fflush(w.file) == 0 && !std::ferror(w.file);
+    int storeErrno = errno;
+    if (std::fclose(w.file) != 0 && stored) {
+        stored = false;
+        storeErrno = errno;
+    }
+    if (!written || !stored) {
+        const std::string cause = !written       ? std::string(w.message)
+                                : storeErrno != 0 ? std::string(std::strerror(storeErrno))
+                                                  : std::string("write error");
+        error = path + ": cannot write: " + cause;
         ::unlink(temp.c_str());
         return false;
     }
