@@ -99,5 +99,17 @@ TEST(Jpeg, TruncatedOrDamagedDataFails) {
     EXPECT_NE(d.error.find("corrupt JPEG data"), std::string::npos) << d.error;
 }
 
+TEST(Jpeg, StrayBytesBetweenMarkersAreTolerated) {
+    // Some writers pad before the end marker; the picture itself is whole.
+    JpegSpec spec{.width = 16, .height = 16};
+    spec.samples = Gradient(16, 16, 3);
+    Bytes jpeg = MakeJpeg(spec);
+    const Decoded clean = Decode(jpeg);
+    jpeg.insert(jpeg.end() - 2, {0x12, 0x34, 0x56});
+    const Decoded padded = Decode(jpeg);
+    ASSERT_TRUE(padded.ok) << padded.error;
+    EXPECT_EQ(padded.argb, clean.argb);
+}
+
 }  // namespace
 }  // namespace imaging::test
