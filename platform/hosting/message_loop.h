@@ -1,0 +1,38 @@
+#pragma once
+// The message loop of the user-interface thread, one pass at a time.
+//
+// DoEvents makes one pass:
+//   1. dispatches the input the back end has waiting: a mouse press to the picture box whose
+//      window it targets (which also takes the focus), a key press to the user control owning
+//      the target window, or the focused window when the event names none;
+//   2. fires each enabled timer that is due, each at most once, none whose handler is running;
+//   3. runs the posted tasks that were queued before the pass began, oldest first;
+//   4. calls the pass hook once (not while the hook itself is running);
+//   5. brings the cursor shape up to date.
+// Passes nest: a handler may call DoEvents (the engine's frame loop does, inside a timer
+// tick). The object whose event runs is held by a counted reference until the event returns.
+// An error leaving an event, a task or the hook goes to ReportUnhandledError and the pass
+// goes on.
+#include <cstdint>
+#include <functional>
+
+namespace hosting {
+
+void DoEvents();
+
+// Queues work for a later pass.
+void PostTask(std::function<void()> task);
+
+// The host program's per-pass work (it runs one line of its script per pass); nullptr
+// removes it.
+void SetPassHook(std::function<void()> hook);
+
+// DoEvents calls now on the stack, and passes made since the program started.
+int PassDepth();
+std::uint64_t PassCount();
+
+// Whether the back end delivered a request to quit (its window was closed).
+bool QuitRequested();
+void ClearQuitRequest();
+
+}  // namespace hosting
