@@ -21,6 +21,8 @@ constexpr com::HRESULT DDERR_INVALIDRECT = dx7::detail::MakeDdStatus(150);
 constexpr com::HRESULT DDERR_NOCLIPLIST = dx7::detail::MakeDdStatus(205);
 constexpr com::HRESULT DDERR_NOCOOPERATIVELEVELSET = dx7::detail::MakeDdStatus(212);
 constexpr com::HRESULT DDERR_NOTFOUND = dx7::detail::MakeDdStatus(255);
+constexpr com::HRESULT DDERR_NODC = dx7::detail::MakeDdStatus(586);
+constexpr com::HRESULT DDERR_DCALREADYCREATED = dx7::detail::MakeDdStatus(620);
 constexpr com::HRESULT DDERR_INVALIDDIRECTDRAWGUID = dx7::detail::MakeDdStatus(561);
 
 constexpr com::HRESULT D3DERR_INVALID_DEVICE = dx7::detail::MakeDdStatus(705);

@@ -2,7 +2,6 @@
 
 #include "com/error.h"
 #include "control/object_count.h"
-#include "hosting/unhandled_error.h"
 
 namespace orvo {
 
@@ -15,10 +14,14 @@ void EventMonitor_ID6::UserControl_Terminate() {
 
 EventMonitorObject::EventMonitorObject() {
     ObjectCreated();
+    control_.SetComOwner(static_cast<com::IUnknown*>(static_cast<_EventMonitor_ID6*>(this)));
     control_.FireInitialize();
 }
 
-EventMonitorObject::~EventMonitorObject() { ObjectDestroyed(); }
+EventMonitorObject::~EventMonitorObject() {
+    control_.SetComOwner(nullptr);
+    ObjectDestroyed();
+}
 
 void* EventMonitorObject::QueryExtra(const com::IID& iid) {
     if (iid == com::IDispatch::iid) return static_cast<com::IDispatch*>(this);
@@ -38,13 +41,7 @@ HRESULT Guard(F&& body) {
 }
 }  // namespace
 
-void EventMonitorObject::OnFinalRelease() {
-    try {
-        control_.FireTerminate();
-    } catch (const com::Error& e) {
-        hosting::ReportUnhandledError("EventMonitor_ID6.Terminate", e);
-    }
-}
+void EventMonitorObject::OnFinalRelease() { control_.FireTerminate(); }
 
 HRESULT EventMonitorObject::SetMainControlRef(_MainControl_ID6* mRef) {
     return Guard([&] { control_.SetMainControlRef(mRef); });

@@ -10,10 +10,14 @@ using com::Variant;
 
 MainControlObject::MainControlObject() : control_(static_cast<com::IUnknown*>(this)) {
     ObjectCreated();
+    control_.SetComOwner(static_cast<com::IUnknown*>(static_cast<_MainControl_ID6*>(this)));
     control_.FireInitialize();
 }
 
-MainControlObject::~MainControlObject() { ObjectDestroyed(); }
+MainControlObject::~MainControlObject() {
+    control_.SetComOwner(nullptr);
+    ObjectDestroyed();
+}
 
 void MainControlObject::OnFinalRelease() { control_.FireTerminate(); }
 

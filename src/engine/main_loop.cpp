@@ -7,7 +7,6 @@ namespace orvo {
 
 namespace {
 constexpr double kRadiansPerCount = 0.002;
-constexpr com::HRESULT DIERR_NOTACQUIRED = com::MakeHResult(0x8007000C);
 }  // namespace
 
 // The mouse reading of a mouse-look frame. A device given up while the cursor is captured

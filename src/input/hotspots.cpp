@@ -1,5 +1,7 @@
 // Hotspots under the view centre: the pointer of each frame and the hotspot click.
 #include "com/dispatch.h"
+#include "com/error.h"
+#include "hosting/picture.h"
 #include "control/main_control.h"
 #include "input/view_centre.h"
 
@@ -8,6 +10,17 @@ namespace orvo {
 namespace late = com::late;
 
 namespace {
+
+// The picture in a MouseIcon property, for picMain's own MouseIcon.
+com::ComPtr<hosting::StdPicture> IconOf(const com::Variant& image) {
+    const com::Variant icon = late::Get(image, "MouseIcon");
+    if (!icon.IsObject()) com::Raise(com::CTL_E_TYPEMISMATCH);
+    com::ComPtr<com::IUnknown> object = icon.AsUnknown();
+    if (!object) return {};
+    com::ComPtr<hosting::StdPicture> picture = object.As<hosting::StdPicture>();
+    if (!picture) com::Raise(com::CTL_E_TYPEMISMATCH);
+    return picture;
+}
 
 // Whether image I covers the point: strict comparisons in floating point, visible, and an
 // index above 0.
@@ -37,7 +50,7 @@ void MainControl_ID6::HoverStep() {
         // No early exit: where hotspots overlap, the last one enumerated decides.
         late::ForEach(vHotspotImages, [&](com::Variant& image) {
             if (!IsHit(image, p)) return;
-            picMain->SetMouseIcon(late::Get(image, "MouseIcon"));
+            picMain->SetMouseIcon(IconOf(image));
             picMain->SetMousePointer(late::Get(image, "MousePointer").ToI2());
             found = true;
         });
@@ -54,7 +67,7 @@ void MainControl_ID6::HoverStep() {
             if (e.hr() != kControlArrayElementMissing) throw;
         }
         if (base.IsObject() && late::Get(base, "MousePointer").ToI2() == 99) {
-            picMain->SetMouseIcon(late::Get(base, "MouseIcon"));
+            picMain->SetMouseIcon(IconOf(base));
             picMain->SetMousePointer(99);
             return;
         }

@@ -33,6 +33,13 @@ protected:
             });
         };
     }
+    void TearDown() override {
+        // Calls posted by the last frames run now, while the fixture still exists.
+        onFrame = nullptr;
+        headless->onPresent = nullptr;
+        for (int i = 0; i < 3; ++i) hosting::DoEvents();
+        ViewerTest::TearDown();
+    }
     std::size_t Count(const std::string& marker) const {
         return static_cast<std::size_t>(std::count(trace.begin(), trace.end(), marker));
     }
@@ -157,8 +164,10 @@ TEST_F(RunSequenceTest, OnlyTrueStopsTheLoop) {
 
 TEST_F(RunSequenceTest, StartDuringARunDoesNotStartASecondOne) {
     onFrame = [&](int n) {
-        if (n == 2) viewer->StartEngine();
-        if (n == 2) EXPECT_TRUE(c().objD3DDevice);
+        if (n == 2) {
+            viewer->StartEngine();
+            EXPECT_TRUE(c().objD3DDevice);
+        }
         if (n == 6) viewer->StopEngine();
     };
     RunUntilStopped();

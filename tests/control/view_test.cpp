@@ -1,5 +1,6 @@
 // View angles: the mouse changes with their wrap and pitch limit, and the absolute heading.
 #include <climits>
+#include <cmath>
 
 #include "viewer_fixture.h"
 

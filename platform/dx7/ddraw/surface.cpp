@@ -35,6 +35,10 @@ com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakePrimary(std::int32_t cap
     return com::ComPtr<DirectDrawSurface7>(new DirectDrawSurface7(PixelFormat::X8R8G8B8, caps, 0));
 }
 
+DirectDrawSurface7::DirectDrawSurface7(dx7::PixelFormat format, std::int32_t caps,
+                                       std::int32_t caps2)
+    : format_(format), caps_(caps), caps2_(caps2) {}
+
 com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakeOwned(std::int32_t width,
                                                               std::int32_t height,
                                                               PixelFormat format,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "backend/backend.h"
 #include "com/unknown.h"
 #include "dx7/ddraw/clipper.h"
 #include "dx7/ddraw/pixel_view.h"
@@ -13,6 +14,7 @@
 
 class DirectDrawSurface7 final : public dx7::DxObject<DirectDrawSurface7> {
 public:
+    ~DirectDrawSurface7() override;
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x04}};
 
     // Made by DirectDraw7::CreateSurface. Owned pixels start zero (black, transparent).
@@ -37,6 +39,14 @@ public:
     // Every accepted blit onto the primary reports the cut destination rectangle to the
     // back end as presented, once, also when nothing of it was visible (an empty RECT).
     std::int32_t Blt(RECT& dest, DirectDrawSurface7* source, RECT& sourceRect, std::int32_t flags);
+
+    // A GDI device context over the surface's pixels. GDI draws into a copy that flows back
+    // into the surface at ReleaseDC (only the part drawing changed). One DC at a time:
+    // DDERR_DCALREADYCREATED for a second GetDC before ReleaseDC.
+    std::int32_t GetDC();
+    void ReleaseDC(std::int32_t hdc);
+    // Stretched copy of sourceRect into a device context's destRect (GDI's nearest pixel).
+    void BltToDC(std::int32_t hdc, RECT& sourceRect, RECT& destRect);
 
     // Size, pitch, capabilities and pixel format (flags CAPS|HEIGHT|WIDTH|PITCH|PIXELFORMAT).
     void GetSurfaceDesc(DDSURFACEDESC2& desc);
@@ -63,8 +73,7 @@ public:
     void Fill(std::uint32_t argb);
 
 private:
-    DirectDrawSurface7(dx7::PixelFormat format, std::int32_t caps, std::int32_t caps2)
-        : format_(format), caps_(caps), caps2_(caps2) {}
+    DirectDrawSurface7(dx7::PixelFormat format, std::int32_t caps, std::int32_t caps2);
     void CheckArea(const RECT& area, const char* operation) const;
 
     dx7::PixelFormat format_;
@@ -76,6 +85,13 @@ private:
     // Bytes of the rows, kept in 32-bit words so that 32-bit pixels can also be written as words.
     std::unique_ptr<std::uint32_t[]> words_;
     com::ComPtr<DirectDrawClipper> clipper_;
+    // The device context handed out by GetDC, over a 32-bit copy of the pixels.
+    struct DeviceContext {
+        backend::Pixels copy;
+        std::int32_t hdc = 0;
+        RECT dirty{};  // the part GDI changed
+    };
+    std::unique_ptr<DeviceContext> dc_;
 };
 
 namespace dx7 {
