@@ -8,6 +8,7 @@
 #include "hosting/picture_box.h"
 #include "hosting/timer.h"
 #include "hosting/unhandled_error.h"
+#include "hosting/units.h"
 #include "hosting/user_control.h"
 #include "user32/user32.h"
 
@@ -37,15 +38,23 @@ Loop& L() {
 
 void DispatchMouseDown(const backend::InputEvent& e) {
     HWND target = e.window;
-    if (target == 0) target = user32::WindowFromPoint(backend::Current().CursorPos());
+    POINT at{e.x, e.y};
+    if (target == 0) {
+        // The window under the cursor, at the cursor's place in it.
+        at = backend::Current().CursorPos();
+        target = user32::WindowFromPoint(at);
+        POINT origin{0, 0};
+        ClientToScreen(target, &origin);
+        at = POINT{at.x - origin.x, at.y - origin.y};
+    }
     PictureBox* raw = registry::BoxOf(target);
     if (!raw) return;
     com::ComPtr<PictureBox> box(raw);
     user32::SetFocus(target);
     RunReportingErrors("MouseDown", [&] {
         box->FireMouseDown(static_cast<std::int16_t>(e.button), static_cast<std::int16_t>(e.shift),
-                           static_cast<float>(PixelsToTwipsX(e.x)),
-                           static_cast<float>(PixelsToTwipsY(e.y)));
+                           static_cast<float>(PixelsToTwipsX(at.x)),
+                           static_cast<float>(PixelsToTwipsY(at.y)));
     });
 }
 
@@ -128,6 +137,13 @@ void PostTask(std::function<void()> task) {
     if (!task) return;
     Loop& l = L();
     l.tasks.push_back(Task{l.nextTask++, std::move(task)});
+}
+
+std::size_t DiscardPostedTasks() {
+    // Moved out first: destroying a task may post another.
+    std::deque<Task> gone = std::move(L().tasks);
+    L().tasks.clear();
+    return gone.size();
 }
 
 void SetPassHook(std::function<void()> hook) { L().hook = std::move(hook); }

@@ -3,8 +3,9 @@
 //
 // DoEvents makes one pass:
 //   1. dispatches the input the back end has waiting: a mouse press to the picture box whose
-//      window it targets (which also takes the focus), a key press to the user control owning
-//      the target window, or the focused window when the event names none;
+//      window it targets, or that is under the cursor when it names none (the box also takes
+//      the focus); a key press to the user control owning the target window, or the focused
+//      window when the event names none;
 //   2. fires each enabled timer that is due, each at most once, none whose handler is running;
 //   3. runs the posted tasks that were queued before the pass began, oldest first;
 //   4. calls the pass hook once (not while the hook itself is running);
@@ -13,6 +14,7 @@
 // tick). The object whose event runs is held by a counted reference until the event returns.
 // An error leaving an event, a task or the hook goes to ReportUnhandledError and the pass
 // goes on.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -22,6 +24,9 @@ void DoEvents();
 
 // Queues work for a later pass.
 void PostTask(std::function<void()> task);
+// Drops every task still queued, unrun (for a host or a test starting afresh); returns how
+// many there were.
+std::size_t DiscardPostedTasks();
 
 // The host program's per-pass work (it runs one line of its script per pass); nullptr
 // removes it.

@@ -22,8 +22,16 @@ std::int32_t Himetric(std::int32_t px, bool horizontal) {
 
 StdPicture::StdPicture() = default;
 
+namespace {
+void CheckStore(const backend::Pixels& p) {
+    if (p.data.size() != std::size_t(p.width) * std::size_t(p.height))
+        com::Raise(com::E_INVALIDARG, "The pixels do not match the picture's size");
+}
+}  // namespace
+
 StdPicture::StdPicture(const backend::Pixels& rgb) {
     if (rgb.width <= 0 || rgb.height <= 0) return;  // empty
+    CheckStore(rgb);
     handle_ = gdi::CreateBitmapFromPixels(rgb);
     if (!handle_) com::Raise(CTL_E_OUTOFMEMORY, "Out of memory");
     type_ = vbPicTypeBitmap;
@@ -36,6 +44,7 @@ StdPicture::StdPicture(const backend::Pixels& rgb) {
 StdPicture::StdPicture(backend::CursorImage icon) {
     const std::int32_t w = icon.argb.width, h = icon.argb.height;
     if (w <= 0 || h <= 0) return;
+    CheckStore(icon.argb);
     handle_ = gdi::CreateIconFromPixels(std::move(icon));
     if (!handle_) com::Raise(CTL_E_OUTOFMEMORY, "Out of memory");
     type_ = vbPicTypeIcon;

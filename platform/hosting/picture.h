@@ -71,7 +71,8 @@ com::ComPtr<StdPicture> LoadPicture(const std::string& path);
 // A bitmap picture holding a copy of `pixels` (0x00RRGGBB). With `transparent` true the
 // picture is an icon of that size whose every pixel is transparent (an icon whose mask is all
 // ones: an invisible cursor), hot spot in the centre. Empty pixels give an empty picture.
-// Throws com::Error "Out of memory" (7) for pictures beyond 2^28 pixels.
+// Throws com::Error "Out of memory" (7) for pictures beyond 2^28 pixels, E_INVALIDARG for a
+// store whose buffer does not match its size.
 com::ComPtr<StdPicture> CreatePicture(const backend::Pixels& pixels, bool transparent = false);
 // An icon picture of 0xAARRGGBB pixels with its hot spot.
 com::ComPtr<StdPicture> CreateIconPicture(backend::CursorImage icon);

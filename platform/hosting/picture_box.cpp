@@ -104,6 +104,9 @@ void PictureBox::SetAutoSize(bool autoSize) {
 }
 
 void PictureBox::SetImagePixels(const backend::Pixels& pixels) {
+    if (pixels.width < 0 || pixels.height < 0 ||
+        pixels.data.size() != std::size_t(pixels.width) * std::size_t(pixels.height))
+        com::Raise(com::E_INVALIDARG, "The pixels do not match their size");
     const std::int32_t w = std::min(pixels.width, image_->width);
     const std::int32_t h = std::min(pixels.height, image_->height);
     for (std::int32_t y = 0; y < h; ++y)

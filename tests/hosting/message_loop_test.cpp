@@ -115,6 +115,11 @@ TEST_F(MessageLoopTest, PostedTasksRunInOrderInTheFirstPassThatBeganAfterThem) {
     EXPECT_EQ(ran, (std::vector<int>{6}));
     DoEvents();
     EXPECT_EQ(ran, (std::vector<int>{6, 7}));
+
+    PostTask([&] { ran.push_back(8); });
+    EXPECT_EQ(DiscardPostedTasks(), 1u);
+    DoEvents();
+    EXPECT_EQ(ran.size(), 2u);
 }
 
 TEST_F(MessageLoopTest, PassHookRunsOncePerPassAndIsNotReentered) {
@@ -183,7 +188,7 @@ TEST_F(MessageLoopTest, MousePressGoesToTheBoxUnderItInTwipsAndGivesItTheFocus) 
     using Kind = backend::InputEvent::Kind;
     screen().InjectInput({Kind::MouseDown, box->hWnd(), 1, 2, 3, 4, 0});
     screen().SetCursorPos(POINT{115, 125});  // over the box: a press naming no window
-    screen().InjectInput({Kind::MouseDown, 0, 4, 0, 5, 5, 0});
+    screen().InjectInput({Kind::MouseDown, 0, 4, 0, 0, 0, 0});
     screen().InjectInput({Kind::MouseDown, form, 1, 0, 0, 0, 0});  // the form: no box
     DoEvents();
     EXPECT_EQ(presses, (std::vector<std::string>{"1,2,45,60", "4,0,75,75"}));
