@@ -97,6 +97,24 @@ TEST_F(FrameRenderTest, IncreasingPitchTiltsTheViewDown) {
     EXPECT_NEAR(At(320, 240).row, std::floor((350.0 - 100.0 * std::tan(0.3)) / 700.0 * kTexH), 1);
 }
 
+TEST_F(FrameRenderTest, EdgesOfTheViewShowWhatTheProjectionPutsThere) {
+    viewer->SetAngle(90);
+    Frame();
+    // Vertical field of view 60 degrees; the horizontal scale is 0.75 of the vertical one.
+    const double cot = 1.0 / std::tan(double(kPi / 3.0f) / 2);
+    auto columnAt = [&](std::int32_t x) {
+        const double ndc = 2.0 * x / 640 - 1;
+        const double azimuth = double(kPi) / 2 + std::atan(ndc / (0.75 * cot));
+        return azimuth / double(kFullTurn) * kTexW;
+    };
+    auto rowAt = [&](std::int32_t y) {
+        const double ndc = 1 - 2.0 * y / 480;
+        return (350.0 - 100.0 * ndc / cot) / 700.0 * kTexH;
+    };
+    for (std::int32_t x : {0, 100, 539, 639}) EXPECT_NEAR(At(x, 240).column, columnAt(x), 2) << x;
+    for (std::int32_t y : {0, 60, 420, 479}) EXPECT_NEAR(At(320, y).row, rowAt(y), 2) << y;
+}
+
 TEST_F(FrameRenderTest, WithoutATextureTheCylinderIsDrawnWhite) {
     c().traceObserver = nullptr;
     Frame();
