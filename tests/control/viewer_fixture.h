@@ -7,6 +7,7 @@
 
 #include "backend/headless/headless.h"
 #include "control/main_control_object.h"
+#include "hosting/message_loop.h"
 #include "user32/user32.h"
 
 namespace orvo::testing {
@@ -26,6 +27,7 @@ protected:
             viewer = nullptr;
         }
         if (form) user32::DestroyWindow(form);
+        hosting::DiscardPostedTasks();  // nothing posted by this test outlives it
         backend::ClearFailures();
     }
 
