@@ -9,8 +9,6 @@ ScriptRunner::ScriptRunner(std::vector<Command> commands, const LoopView& loop,
       execute_(std::move(execute)),
       stopEngines_(std::move(stopEngines)) {}
 
-void ScriptRunner::OnFramePresented() { ++presented_; }
-
 bool ScriptRunner::waitingOnTime() const {
     return std::holds_alternative<block::Milliseconds>(block_) ||
            std::holds_alternative<block::Frames>(block_);
@@ -25,18 +23,19 @@ bool ScriptRunner::StillBlocked() {
     } else if (std::holds_alternative<block::Milliseconds>(block_)) {
         held = loop_.Now() < deadline_;
     } else {
+        const std::uint64_t presented = loop_.PresentedFrames();
         const int depth = loop_.PassDepth();
         const bool top = depth <= loop_.TopLevelDepth();
-        const bool seen = presented_ > framesAtStart_;
-        if (presented_ >= framesTarget_)
+        const bool seen = presented > framesAtStart_;
+        if (presented >= framesTarget_)
             held = false;
         else if (seen && (depth < frameDepth_ || top))
             held = false;  // the loop that presented them has returned
         else if (!seen && top && !loop_.FrameLoopCanStart())
             held = false;  // no loop runs and none can start
-        if (presented_ > framesAtLastPass_) {
+        if (presented > framesAtLastPass_) {
             frameDepth_ = depth;
-            framesAtLastPass_ = presented_;
+            framesAtLastPass_ = presented;
         }
     }
     if (!held) block_ = block::None{};
@@ -61,8 +60,9 @@ void ScriptRunner::OnPass() {
         } else if (const auto* m = std::get_if<block::Milliseconds>(&b)) {
             deadline_ = loop_.Now() + static_cast<double>(m->count) / 1000.0;
         } else if (const auto* f = std::get_if<block::Frames>(&b)) {
-            framesAtStart_ = framesAtLastPass_ = presented_;
-            framesTarget_ = presented_ + static_cast<std::uint64_t>(f->count);
+            const std::uint64_t presented = loop_.PresentedFrames();
+            framesAtStart_ = framesAtLastPass_ = presented;
+            framesTarget_ = presented + static_cast<std::uint64_t>(f->count);
             frameDepth_ = 0;
         }
     } catch (const ScriptError& e) {

@@ -48,6 +48,8 @@ public:
     virtual double Now() const = 0;
     // Whether a frame loop may still start: a timer other than the script's own is enabled.
     virtual bool FrameLoopCanStart() const = 0;
+    // Frames presented since the script began.
+    virtual std::uint64_t PresentedFrames() const = 0;
 };
 
 // Runs one command (printing what it prints) and says what it blocks on. Throws ScriptError
@@ -61,11 +63,6 @@ public:
 
     // The pass hook: runs the next line unless a wait holds the script.
     void OnPass();
-    // A frame was presented (from the present observer).
-    void OnFramePresented();
-
-    // Frames presented since the script began; `frame N` lines show this count.
-    std::uint64_t presentedFrames() const { return presented_; }
     // Every line has run (or a line failed) and the engines were asked to stop.
     bool ended() const { return ended_; }
     // The script is held by `wait` or `frames`: the top-level driver may sleep a little.
@@ -93,7 +90,6 @@ private:
     std::uint64_t framesAtLastPass_ = 0;
     int frameDepth_ = 0;  // depth of the latest pass that saw new frames during the wait
 
-    std::uint64_t presented_ = 0;
     bool ended_ = false;
     std::optional<ScriptError> error_;
     std::string fatal_;

@@ -11,10 +11,12 @@ struct FakeLoop final : LoopView {
     int depth = 1;
     double now = 100.0;
     bool canStart = false;
+    std::uint64_t frames = 0;
     int PassDepth() const override { return depth; }
     int TopLevelDepth() const override { return 1; }
     double Now() const override { return now; }
     bool FrameLoopCanStart() const override { return canStart; }
+    std::uint64_t PresentedFrames() const override { return frames; }
 };
 
 // Runs the script's commands by kind; `echo` records its text, `call` runs `onCall`.
@@ -44,9 +46,7 @@ struct Fixture {
     void Pass(int n = 1) {
         for (int i = 0; i < n; ++i) runner->OnPass();
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) runner->OnFramePresented();
-    }
+    void Frames(int n) { loop.frames += static_cast<std::uint64_t>(n); }
 };
 
 TEST(ScriptRunner, RunsOneLinePerPassThenStopsTheEnginesOnce) {
@@ -97,7 +97,6 @@ TEST(ScriptRunner, FramesWaitsForNMoreFrames) {
     f.Frames(1);
     f.Pass();
     EXPECT_EQ(f.ran, (std::vector<std::string>{"done"}));
-    EXPECT_EQ(f.runner->presentedFrames(), 8u);
 }
 
 TEST(ScriptRunner, FramesEndsEarlyWhenTheLoopThatPresentedReturns) {

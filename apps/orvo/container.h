@@ -1,0 +1,18 @@
+#pragma once
+// `orvo script FILE`: reads and checks the script, keeps the control library registered,
+// plays the script as the host program and tears everything down.
+#include <iosfwd>
+#include <string>
+
+namespace orvo {
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFatal = 1;        // the host could not go on (registration, ...)
+inline constexpr int kExitScriptError = 2;  // a bad line; its number is in the message
+
+// Runs the script in `file` ("-" reads standard input). What happens goes to `out`,
+// messages about bad lines and fatal errors to `err`.
+int RunScript(const std::string& file, std::ostream& out, std::ostream& err);
+
+}  // namespace orvo

@@ -1,0 +1,29 @@
+#pragma once
+// orvo snapshot: one headless view of a panorama picture, written as a PNG file.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvo {
+
+struct SnapshotOptions {
+    std::string picture;
+    std::string output;
+    std::int32_t width = 640;
+    std::int32_t height = 480;
+    std::int32_t angle = 0;
+    std::optional<std::int32_t> cylinderHeight;
+};
+
+// Reads `PICTURE -o OUT.png [--size WxH] [--angle DEGREES] [--height H]`; nullopt with a
+// message in `error` for anything else.
+std::optional<SnapshotOptions> ParseSnapshotArguments(const std::vector<std::string>& args,
+                                                      std::string& error);
+
+// Creates the viewer on a form of the requested size, hands it the picture through a picture
+// box, asks for a copy of one frame and writes it. Returns the exit status.
+int RunSnapshot(const SnapshotOptions& options, std::ostream& err);
+
+}  // namespace orvo
