@@ -63,6 +63,11 @@ bool RunPng(PngRun* run, std::uint32_t* firstRow, std::ptrdiff_t pitch) {
         return false;
     }
     png_set_read_fn(png, run, ReadBytes);
+#ifdef ORVO_IMAGING_FUZZING
+    // Mutated chunks would almost all stop at their checksums; let them through to the data.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     // The size is checked against this library's own limit once the header is in.
     png_set_user_limits(png, static_cast<png_uint_32>(kMaxPixels), static_cast<png_uint_32>(kMaxPixels));
     png_read_info(png, info);
