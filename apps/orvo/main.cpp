@@ -3,7 +3,10 @@
 #include <iostream>
 #include <string>
 
+#include <vector>
+
 #include "container.h"
+#include "snapshot.h"
 
 namespace {
 
@@ -11,6 +14,8 @@ constexpr const char* kVersion = "1.06";
 
 void Usage(std::ostream& s) {
     s << "usage: orvo script FILE    play a test script (FILE - reads standard input)\n"
+         "       orvo snapshot PICTURE -o OUT.png [--size WxH] [--angle DEGREES] [--height H]\n"
+         "                           one view of a panorama picture, headless, as a PNG file\n"
          "       orvo --help         this text\n"
          "       orvo --version      the version\n"
          "\n"
@@ -40,6 +45,17 @@ int main(int argc, char** argv) {
             return orvo::kExitFatal;
         }
         return orvo::RunScript(argv[2], std::cout, std::cerr);
+    }
+    if (command == "snapshot") {
+        std::string error;
+        const auto options =
+            orvo::ParseSnapshotArguments(std::vector<std::string>(argv + 2, argv + argc), error);
+        if (!options) {
+            std::cerr << "orvo: snapshot: " << error << "\n";
+            Usage(std::cerr);
+            return orvo::kExitScriptError;
+        }
+        return orvo::RunSnapshot(*options, std::cerr);
     }
     std::cerr << "orvo: unknown command '" << command << "'\n";
     Usage(std::cerr);

@@ -131,8 +131,8 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         target->SetVisible(false);
 
         com::Variant v(viewer);
-        com::Variant box(com::ComPtr<com::IDispatch>(source));
-        com::Variant copy(com::ComPtr<com::IDispatch>(target));
+        com::Variant box{com::ComPtr<com::IDispatch>(source)};
+        com::Variant copy{com::ComPtr<com::IDispatch>(target)};
         com::late::Call(v, "LoadPictureFromPictureBox", {com::Variant::ByRef(box)});
         if (options.cylinderHeight)
             com::late::Call(v, "SetCylinderHeight", {com::Variant(*options.cylinderHeight)});
