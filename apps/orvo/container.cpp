@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -47,45 +48,55 @@ bool ReadScript(const std::string& file, std::string& text, std::string& error) 
 
 // The pass hook runs the script's lines. The message loop does not call the hook again while
 // it runs, yet a line's own call may pump passes (Pause, MainLoop, a run that starts in
-// Pause's yield): a task, posted again in each pass, carries the lines on in those.
+// Pause's yield): a task, posted again in each pass, carries the lines on in those. The
+// task's state is shared, so that a task still queued when the script is over does nothing.
 class PassDriver {
 public:
-    PassDriver(ScriptHost& host, ScriptRunner& runner) : host_(host), runner_(runner) {
-        hosting::SetPassHook([this] { Hook(); });
+    PassDriver(ScriptHost& host, ScriptRunner& runner)
+        : state_(std::make_shared<State>(State{&host, &runner})) {
+        hosting::SetPassHook([state = state_] { Hook(state); });
     }
-    ~PassDriver() { hosting::SetPassHook(nullptr); }
+    ~PassDriver() {
+        hosting::SetPassHook(nullptr);
+        state_->host = nullptr;
+        state_->runner = nullptr;
+    }
     PassDriver(const PassDriver&) = delete;
     PassDriver& operator=(const PassDriver&) = delete;
 
-    // True once no task is queued any more (the driver can go).
-    bool Idle() const { return !taskQueued_; }
-
 private:
-    void Hook() {
-        inHook_ = true;
-        if (!taskQueued_ && !runner_.ended()) Post();
-        Pass();
-        inHook_ = false;
+    struct State {
+        ScriptHost* host;
+        ScriptRunner* runner;
+        bool inHook = false;
+        bool taskQueued = false;
+    };
+    using Shared = std::shared_ptr<State>;
+
+    static bool Live(const Shared& s) { return s->runner && !s->runner->ended(); }
+    static void Hook(const Shared& s) {
+        s->inHook = true;
+        if (!s->taskQueued && Live(s)) Post(s);
+        Pass(s);
+        s->inHook = false;
     }
-    void Post() {
-        taskQueued_ = true;
-        hosting::PostTask([this] { Task(); });
+    static void Post(const Shared& s) {
+        s->taskQueued = true;
+        hosting::PostTask([s] { Task(s); });
     }
-    void Task() {
-        taskQueued_ = false;
-        if (!inHook_ || runner_.ended()) return;  // not nested in a line: the hook has it
-        Post();                // before the line, so that passes it pumps get one too
-        Pass();
+    static void Task(const Shared& s) {
+        s->taskQueued = false;
+        if (!s->inHook || !Live(s)) return;  // not nested in a line: the hook has this pass
+        Post(s);                             // first, so that passes the line pumps get one
+        Pass(s);
     }
-    void Pass() {
-        host_.OnPass();
-        runner_.OnPass();
+    static void Pass(const Shared& s) {
+        if (!s->runner) return;
+        s->host->OnPass();
+        s->runner->OnPass();
     }
 
-    ScriptHost& host_;
-    ScriptRunner& runner_;
-    bool inHook_ = false;
-    bool taskQueued_ = false;
+    Shared state_;
 };
 
 }  // namespace
@@ -124,7 +135,7 @@ int RunScript(const std::string& file, std::ostream& out, std::ostream& err) {
             PassDriver driver(host, runner);
             // Top level: no engine runs here. Once one does, its frame loop pumps the passes
             // and this loop waits inside DoEvents until the loop has returned.
-            while (!runner.ended() || !driver.Idle()) {
+            while (!runner.ended()) {
                 hosting::DoEvents();
                 if (runner.waitingOnTime())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -191,10 +191,12 @@ std::vector<com::Variant> ScriptHost::Arguments(
 }
 
 void ScriptHost::ShowResult(const com::Variant& result, bool hasResult) {
+    CheckPointers();  // what the call did to the pointer comes before its result
     out_.Line(hasResult ? "= " + FormatValue(result, numbers_) : "ok");
 }
 
 void ScriptHost::ShowFailure(const com::Error& e) {
+    CheckPointers();
     out_.Line(FormatFailure(e.hr(), e.description()));
 }
 
@@ -331,16 +333,8 @@ void ScriptHost::DoNew(int line, const cmd::New& c) {
     sites_.push_back(std::move(site));
     const auto it = std::prev(sites_.end());
     it->object = o.get();
-    if (it->picMain) {
-        it->shownPointer = it->picMain->MousePointer();
-        it->previousPointerHandler = it->picMain->onMousePointerChanged;
-        it->picMain->onMousePointerChanged = [this, s = &*it](std::int16_t pointer) {
-            if (s->previousPointerHandler) s->previousPointerHandler(pointer);
-            ShowPointer(*s);
-        };
-    }
+    if (it->picMain) it->shownPointer = it->picMain->MousePointer();
     o->teardown = [this, it] {
-        if (it->picMain) it->picMain->onMousePointerChanged = it->previousPointerHandler;
         // Destroying the form closes the control's site: its Terminate runs.
         std::unique_ptr<hosting::Form> form = std::move(it->form);
         sites_.erase(it);
@@ -482,7 +476,7 @@ void ScriptHost::DoPut(int line, const Target& target, const Arg& value) {
     const com::Variant v = value.literal ? *value.literal : Require(line, value.name)->value;
     try {
         com::late::Put(object, target.member, v);
-        out_.Line("ok");
+        ShowResult(com::Variant(), false);
     } catch (const com::Error& e) {
         ShowFailure(e);
     }

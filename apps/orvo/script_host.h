@@ -56,7 +56,9 @@ private:
         HostObject* object = nullptr;
         std::unique_ptr<hosting::Form> form;
         com::ComPtr<hosting::PictureBox> picMain;  // the render window, for viewers
-        std::function<void(std::int16_t)> previousPointerHandler;
+        // The pointer last shown by a `pointer` line. The hover step may set picMain's
+        // pointer several times in one frame (once per hotspot hit); the line shows what the
+        // frame settled on as it presents, and what a call left or a pass finds.
         std::int16_t shownPointer = 0;
         hosting::StdPicture* shownIcon = nullptr;
     };

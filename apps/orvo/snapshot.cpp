@@ -42,6 +42,7 @@ std::string Describe(const com::Error& e) {
 std::optional<SnapshotOptions> ParseSnapshotArguments(const std::vector<std::string>& args,
                                                       std::string& error) {
     SnapshotOptions o;
+    error.clear();
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* name) -> const std::string* {

@@ -1,0 +1,150 @@
+// orvo snapshot on large panoramas: a 16384 x 2048 JPEG and an 8192 x 4096 PNG give views
+// that show the requested heading upright, not mirrored, with the horizon in the middle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "../imaging/test_pictures.h"
+#include "imaging/picture_file.h"
+#include "snapshot.h"
+
+namespace orvo {
+namespace {
+
+using imaging::test::TempDir;
+
+// Fifteen bands of 24 degrees, the first centred on heading 0; the picture's top half bright,
+// its bottom half dark.
+constexpr int kBands = 15;
+std::array<std::uint8_t, 3> BandColour(int band, bool top) {
+    const double hue = band * 360.0 / kBands;
+    const double x = 1 - std::fabs(std::fmod(hue / 60, 2) - 1);
+    double r = 0, g = 0, b = 0;
+    switch (static_cast<int>(hue / 60) % 6) {
+        case 0: r = 1, g = x; break;
+        case 1: r = x, g = 1; break;
+        case 2: g = 1, b = x; break;
+        case 3: g = x, b = 1; break;
+        case 4: r = x, b = 1; break;
+        default: r = 1, b = x; break;
+    }
+    const double v = top ? 250 : 110;
+    return {std::uint8_t(r * v), std::uint8_t(g * v), std::uint8_t(b * v)};
+}
+int BandOfColumn(int x, int width) {
+    const double degrees = (x + 0.5) * 360.0 / width;
+    return static_cast<int>(std::floor((degrees + 12) / 24)) % kBands;
+}
+
+// Which band and half a pixel of the view shows: the nearest of the picture's colours.
+std::pair<int, bool> Classify(std::uint32_t argb) {
+    int best = -1;
+    bool bestTop = false;
+    double bestD = 1e18;
+    for (int k = 0; k < kBands; ++k)
+        for (bool top : {true, false}) {
+            const auto c = BandColour(k, top);
+            const double dr = double((argb >> 16) & 255) - c[0], dg = double((argb >> 8) & 255) - c[1],
+                         db = double(argb & 255) - c[2];
+            const double d = dr * dr + dg * dg + db * db;
+            if (d < bestD) bestD = d, best = k, bestTop = top;
+        }
+    return {best, bestTop};
+}
+
+std::vector<std::uint8_t> BandSamples(int width, int height) {
+    std::vector<std::uint8_t> s(std::size_t(width) * height * 3);
+    std::vector<int> bandOf(width);
+    for (int x = 0; x < width; ++x) bandOf[x] = BandOfColumn(x, width);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto c = BandColour(bandOf[x], y < height / 2);
+            std::copy(c.begin(), c.end(), s.begin() + (std::size_t(y) * width + x) * 3);
+        }
+    return s;
+}
+
+class SnapshotTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("ORVO_REGISTRY", dir.File("registry").c_str(), 1); }
+
+    void ExpectViews(const std::string& picture) {
+        for (int degrees : {0, 90, 270}) {
+            SnapshotOptions o;
+            o.picture = picture;
+            o.output = dir.File("view" + std::to_string(degrees) + ".png");
+            o.angle = degrees;
+            std::ostringstream err;
+            ASSERT_EQ(RunSnapshot(o, err), 0) << err.str();
+            imaging::Image view;
+            std::string error;
+            ASSERT_TRUE(imaging::LoadImage(o.output, view, error)) << error;
+            ASSERT_EQ(view.width, 640);
+            ASSERT_EQ(view.height, 480);
+            auto at = [&](int x, int y) { return Classify(view.argb[std::size_t(y) * 640 + x]); };
+            const int band = static_cast<int>(std::floor((degrees + 12) / 24.0)) % kBands;
+            EXPECT_EQ(at(320, 200), std::make_pair(band, true)) << degrees;
+            EXPECT_EQ(at(320, 280), std::make_pair(band, false)) << degrees;
+            // 90 degrees lies 6 degrees into its band: 60 pixels to the left is the band
+            // before, 60 to the right still this one.
+            if (degrees == 90) {
+                EXPECT_EQ(at(260, 200).first, band - 1);
+                EXPECT_EQ(at(380, 200).first, band);
+            }
+        }
+    }
+
+    TempDir dir;
+};
+
+TEST_F(SnapshotTest, WideJpegPanorama) {
+    imaging::test::JpegSpec spec;
+    spec.width = 16384;
+    spec.height = 2048;
+    spec.quality = 90;
+    spec.samples = BandSamples(spec.width, spec.height);
+    imaging::test::WriteBytes(dir.File("wide.jpg"), imaging::test::MakeJpeg(spec));
+    ExpectViews(dir.File("wide.jpg"));
+}
+
+TEST_F(SnapshotTest, TallPngPanorama) {
+    const std::vector<std::uint8_t> s = BandSamples(8192, 4096);
+    imaging::Image image;
+    image.width = 8192;
+    image.height = 4096;
+    image.argb.resize(s.size() / 3);
+    for (std::size_t i = 0; i < image.argb.size(); ++i)
+        image.argb[i] = 0xFF000000u | (std::uint32_t(s[i * 3]) << 16) |
+                        (std::uint32_t(s[i * 3 + 1]) << 8) | s[i * 3 + 2];
+    std::string error;
+    ASSERT_TRUE(imaging::WritePng(dir.File("tall.png"), image, error)) << error;
+    ExpectViews(dir.File("tall.png"));
+}
+
+TEST_F(SnapshotTest, BadPicturesAndArgumentsFailClearly) {
+    std::ostringstream err;
+    SnapshotOptions o;
+    o.picture = dir.File("missing.png");
+    o.output = dir.File("out.png");
+    EXPECT_EQ(RunSnapshot(o, err), 1);
+    EXPECT_NE(err.str().find("missing.png"), std::string::npos);
+
+    std::string error;
+    EXPECT_FALSE(ParseSnapshotArguments({"p.png"}, error));
+    EXPECT_NE(error.find("-o"), std::string::npos);
+    EXPECT_FALSE(ParseSnapshotArguments({"p.png", "-o", "x.png", "--size", "0x5"}, error));
+    EXPECT_FALSE(ParseSnapshotArguments({"p.png", "-o", "x.png", "--angle", "ten"}, error));
+    EXPECT_FALSE(ParseSnapshotArguments({"p.png", "-o", "x.png", "--bogus"}, error));
+    const auto ok = ParseSnapshotArguments(
+        {"p.png", "-o", "x.png", "--size", "800x600", "--angle", "-45", "--height", "200"}, error);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->width, 800);
+    EXPECT_EQ(ok->height, 600);
+    EXPECT_EQ(ok->angle, -45);
+    EXPECT_EQ(ok->cylinderHeight, 200);
+}
+
+}  // namespace
+}  // namespace orvo
