@@ -5,7 +5,10 @@
 #   NAME.out   standard output, exactly;
 #   NAME.err   standard error, exactly (when the file exists; otherwise it must be empty);
 #   a line "# exit status N" in the script: the exit status (0 otherwise);
-#   a line "# standard input" in the script: it is fed to `orvo script -`.
+#   a line "# standard input" in the script: it is fed to `orvo script -`;
+#   a line "# registry FILE" in the script: ORVO_REGISTRY names that file of the copy of DATA
+#   (otherwise a new registry file in WORK).
+# Paths inside WORK appear in standard error relative to it.
 get_filename_component(name "${SCRIPT}" NAME_WE)
 get_filename_component(dir "${SCRIPT}" DIRECTORY)
 get_filename_component(file "${SCRIPT}" NAME)
@@ -24,6 +27,9 @@ if(text MATCHES "# exit status ([0-9]+)")
 endif()
 
 set(ENV{ORVO_REGISTRY} "${WORK}/registry")
+if(text MATCHES "# registry ([^\n]+)")
+  set(ENV{ORVO_REGISTRY} "${WORK}/${CMAKE_MATCH_1}")
+endif()
 if(text MATCHES "# standard input")
   execute_process(COMMAND "${ORVO}" script - INPUT_FILE "${WORK}/${file}"
     WORKING_DIRECTORY "${WORK}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status
@@ -34,6 +40,7 @@ else()
     TIMEOUT 60)
 endif()
 
+string(REPLACE "${WORK}/" "" err "${err}")
 set(failed "")
 file(READ "${dir}/${name}.out" expected_out)
 if(NOT out STREQUAL expected_out)

@@ -54,15 +54,20 @@ std::pair<int, bool> Classify(std::uint32_t argb) {
     return {best, bestTop};
 }
 
+// Rows of 8-bit RGB samples: one row for the top half repeated, one for the bottom half.
 std::vector<std::uint8_t> BandSamples(int width, int height) {
-    std::vector<std::uint8_t> s(std::size_t(width) * height * 3);
-    std::vector<int> bandOf(width);
-    for (int x = 0; x < width; ++x) bandOf[x] = BandOfColumn(x, width);
-    for (int y = 0; y < height; ++y)
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    std::vector<std::uint8_t> rows[2] = {std::vector<std::uint8_t>(rowBytes),
+                                         std::vector<std::uint8_t>(rowBytes)};
+    for (int half = 0; half < 2; ++half)
         for (int x = 0; x < width; ++x) {
-            const auto c = BandColour(bandOf[x], y < height / 2);
-            std::copy(c.begin(), c.end(), s.begin() + (std::size_t(y) * width + x) * 3);
+            const auto c = BandColour(BandOfColumn(x, width), half == 0);
+            std::copy(c.begin(), c.end(), rows[half].begin() + std::size_t(x) * 3);
         }
+    std::vector<std::uint8_t> s(rowBytes * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::copy(rows[y < height / 2 ? 0 : 1].begin(), rows[y < height / 2 ? 0 : 1].end(),
+                  s.begin() + rowBytes * std::size_t(y));
     return s;
 }
 
@@ -110,16 +115,14 @@ TEST_F(SnapshotTest, WideJpegPanorama) {
 }
 
 TEST_F(SnapshotTest, TallPngPanorama) {
-    const std::vector<std::uint8_t> s = BandSamples(8192, 4096);
-    imaging::Image image;
-    image.width = 8192;
-    image.height = 4096;
-    image.argb.resize(s.size() / 3);
-    for (std::size_t i = 0; i < image.argb.size(); ++i)
-        image.argb[i] = 0xFF000000u | (std::uint32_t(s[i * 3]) << 16) |
-                        (std::uint32_t(s[i * 3 + 1]) << 8) | s[i * 3 + 2];
-    std::string error;
-    ASSERT_TRUE(imaging::WritePng(dir.File("tall.png"), image, error)) << error;
+    imaging::test::PngSpec spec;
+    spec.width = 8192;
+    spec.height = 4096;
+    const std::vector<std::uint8_t> s = BandSamples(spec.width, spec.height);
+    const std::size_t rowBytes = std::size_t(spec.width) * 3;
+    for (int y = 0; y < spec.height; ++y)
+        spec.rows.emplace_back(s.begin() + rowBytes * y, s.begin() + rowBytes * (y + 1));
+    imaging::test::WriteBytes(dir.File("tall.png"), imaging::test::MakePng(spec));
     ExpectViews(dir.File("tall.png"));
 }
 
