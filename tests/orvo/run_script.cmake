@@ -1,4 +1,5 @@
-# Runs one golden script: cmake -DORVO=... -DSCRIPT=... -DWORK=... -DDATA=... -P run_script.cmake
+# Runs one golden script:
+#   cmake -DORVO=... -DSCRIPT=... -DWORK=... -DDATA=... [-DEXPECTED_DIR=...] -P run_script.cmake
 #
 # The script runs in a fresh folder WORK (holding a copy of DATA and of the script, with its
 # own registry file), so its output names files by their bare names. Expected:
@@ -12,6 +13,9 @@
 get_filename_component(name "${SCRIPT}" NAME_WE)
 get_filename_component(dir "${SCRIPT}" DIRECTORY)
 get_filename_component(file "${SCRIPT}" NAME)
+if(DEFINED EXPECTED_DIR)  # the expectations kept apart from the script
+  set(dir "${EXPECTED_DIR}")
+endif()
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
