@@ -1,7 +1,6 @@
 #include "control/event_monitor.h"
 
 #include "com/error.h"
-#include "control/object_count.h"
 
 namespace orvo {
 
@@ -12,52 +11,8 @@ void EventMonitor_ID6::UserControl_Terminate() {
     if (com::Failed(hr)) com::Raise(hr, com::TakeErrorInfo(hr));
 }
 
-EventMonitorObject::EventMonitorObject() {
-    ObjectCreated();
-    control_.SetComOwner(static_cast<com::IUnknown*>(static_cast<_EventMonitor_ID6*>(this)));
-    control_.FireInitialize();
-}
-
-EventMonitorObject::~EventMonitorObject() {
-    control_.SetComOwner(nullptr);
-    ObjectDestroyed();
-}
-
-void* EventMonitorObject::QueryExtra(const com::IID& iid) {
-    if (iid == com::IDispatch::iid) return static_cast<com::IDispatch*>(this);
-    return nullptr;
-}
-
-namespace {
-template <class F>
-HRESULT Guard(F&& body) {
-    try {
-        body();
-        return com::S_OK;
-    } catch (const com::Error& e) {
-        com::SetErrorInfo(e.hr(), e.description());
-        return e.hr();
-    }
-}
-}  // namespace
-
-void EventMonitorObject::OnFinalRelease() { control_.FireTerminate(); }
-
 HRESULT EventMonitorObject::SetMainControlRef(_MainControl_ID6* mRef) {
-    return Guard([&] { control_.SetMainControlRef(mRef); });
-}
-
-HRESULT EventMonitorObject::SetSite(HWND parent, const RECT& pixelsInParent) {
-    return Guard([&] { control_.Site(parent, pixelsInParent); });
-}
-HRESULT EventMonitorObject::MoveSite(const RECT& pixelsInParent) {
-    return Guard([&] { control_.MoveSite(pixelsInParent); });
-}
-HRESULT EventMonitorObject::ShowSite() {
-    return Guard([&] { control_.ShowSite(); });
-}
-HRESULT EventMonitorObject::CloseSite() {
-    return Guard([&] { control_.FireTerminate(); });
+    return Call([&] { control_.SetMainControlRef(mRef); });
 }
 
 namespace {

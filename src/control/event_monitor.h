@@ -2,6 +2,7 @@
 // EventMonitor_ID6: an invisible companion that stops the viewer's engine when the host
 // tears it down.
 #include "com/dispatch_server.h"
+#include "control/control_object.h"
 #include "control/main_control_interface.h"
 #include "hosting/user_control.h"
 
@@ -26,31 +27,14 @@ protected:
     void UserControl_Terminate() override;
 };
 
-class EventMonitorObject final : public com::Object<_EventMonitor_ID6, hosting::IHostedControl> {
+class EventMonitorObject final : public ControlObject<_EventMonitor_ID6, EventMonitor_ID6> {
 public:
-    EventMonitorObject();
-    ~EventMonitorObject() override;
-
-    EventMonitor_ID6& control() { return control_; }
-
     HRESULT GetIDsOfNames(std::string_view name, com::DISPID* id) override;
     HRESULT Invoke(com::DISPID id, std::uint16_t flags, std::span<com::Variant> args,
                    com::Variant* result, com::ExcepInfo* excep) override;
     const com::InterfaceInfo* GetTypeInfo() override;
 
     HRESULT SetMainControlRef(_MainControl_ID6* mRef) override;
-
-    HRESULT SetSite(HWND parent, const RECT& pixelsInParent) override;
-    HRESULT MoveSite(const RECT& pixelsInParent) override;
-    HRESULT ShowSite() override;
-    HRESULT CloseSite() override;
-
-protected:
-    void* QueryExtra(const com::IID& iid) override;
-    void OnFinalRelease() override;
-
-private:
-    EventMonitor_ID6 control_;
 };
 
 }  // namespace orvo

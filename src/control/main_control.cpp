@@ -11,8 +11,7 @@ namespace {
 constexpr com::HRESULT kEngineBusy = com::MakeHResult(0x800A0000u | 1001u);
 }  // namespace
 
-MainControl_ID6::MainControl_ID6(com::IUnknown* owner)
-    : hosting::UserControl(4800, 3600), owner_(owner) {
+MainControl_ID6::MainControl_ID6() : hosting::UserControl(4800, 3600) {
     BuildChildControls();
 }
 
@@ -25,7 +24,6 @@ void MainControl_ID6::BuildChildControls() {
 
     picMain = AddPictureBox(hWnd(), 0, 0, 4800, 3600, 0);
     picMain->onMouseDown = [this](std::int16_t button, std::int16_t shift, float x, float y) {
-        com::ComPtr<com::IUnknown> keep(owner_);
         picMain_MouseDown(button, shift, x, y);
     };
 

@@ -27,9 +27,9 @@ using com::VARIANT_TRUE;
 
 class MainControl_ID6 : public hosting::UserControl {
 public:
-    // `owner` is the automation object that holds this control; the control keeps it alive
-    // while its own events run.
-    explicit MainControl_ID6(com::IUnknown* owner);
+    // The hosting runtime keeps the control's automation object alive while the control's own
+    // events run (the host may drop it from inside the frame loop's yield).
+    MainControl_ID6();
     ~MainControl_ID6() override;
 
     // ---- Engine state record, in its order. All zero until Initialize.
@@ -160,7 +160,6 @@ private:
     template <class MakeSurface>
     VARIANT_BOOL LoadWithDevice(std::int32_t flags, bool showBusyPointer, MakeSurface&& make);
 
-    com::IUnknown* owner_;
     // The picture object of the last LoadPictureFromSTDPicture, when it came after the last
     // LoadPictureFromPictureBox: the reload step then loads from it.
     com::ComPtr<com::IDispatch> pendingPicture_;

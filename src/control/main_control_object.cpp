@@ -1,6 +1,5 @@
 #include "control/main_control_object.h"
 
-#include "control/object_count.h"
 
 namespace orvo {
 
@@ -8,37 +7,7 @@ using com::DispArgs;
 using com::MemberKind;
 using com::Variant;
 
-MainControlObject::MainControlObject() : control_(static_cast<com::IUnknown*>(this)) {
-    ObjectCreated();
-    control_.SetComOwner(static_cast<com::IUnknown*>(static_cast<_MainControl_ID6*>(this)));
-    control_.FireInitialize();
-}
-
-MainControlObject::~MainControlObject() {
-    control_.SetComOwner(nullptr);
-    ObjectDestroyed();
-}
-
-void MainControlObject::OnFinalRelease() { control_.FireTerminate(); }
-
-void* MainControlObject::QueryExtra(const com::IID& iid) {
-    if (iid == com::IDispatch::iid) return static_cast<com::IDispatch*>(this);
-    return nullptr;
-}
-
-template <class F>
-HRESULT MainControlObject::Call(F&& body) {
-    com::ComPtr<com::IUnknown> keep(static_cast<com::IUnknown*>(static_cast<_MainControl_ID6*>(this)));
-    try {
-        body();
-        return com::S_OK;
-    } catch (const com::Error& e) {
-        com::SetErrorInfo(e.hr(), e.description());
-        return e.hr();
-    } catch (const std::bad_alloc&) {
-        return com::E_OUTOFMEMORY;
-    }
-}
+MainControlObject::MainControlObject() = default;
 
 // ---- _MainControl_ID6: each member runs the control's procedure of the same name.
 
@@ -140,21 +109,6 @@ HRESULT MainControlObject::ResumeComponent() {
 }
 HRESULT MainControlObject::GetPictureBoxRef(Variant* result) {
     return Call([&] { *result = control_.GetPictureBoxRef(); });
-}
-
-// ---- Siting by the host.
-
-HRESULT MainControlObject::SetSite(HWND parent, const RECT& pixelsInParent) {
-    return Call([&] { control_.Site(parent, pixelsInParent); });
-}
-HRESULT MainControlObject::MoveSite(const RECT& pixelsInParent) {
-    return Call([&] { control_.MoveSite(pixelsInParent); });
-}
-HRESULT MainControlObject::ShowSite() {
-    return Call([&] { control_.ShowSite(); });
-}
-HRESULT MainControlObject::CloseSite() {
-    return Call([&] { control_.FireTerminate(); });
 }
 
 // ---- IDispatch: the member table reaches the members above.

@@ -2,18 +2,16 @@
 // The automation object of the viewer: _MainControl_ID6 on top of MainControl_ID6. Both the
 // dispatch path and the early-bound path reach the same members here.
 #include "com/dispatch_server.h"
+#include "control/control_object.h"
 #include "control/main_control.h"
 #include "control/main_control_interface.h"
 #include "hosting/user_control.h"
 
 namespace orvo {
 
-class MainControlObject final : public com::Object<_MainControl_ID6, hosting::IHostedControl> {
+class MainControlObject final : public ControlObject<_MainControl_ID6, MainControl_ID6> {
 public:
     MainControlObject();
-    ~MainControlObject() override;
-
-    MainControl_ID6& control() { return control_; }
 
     // IDispatch
     HRESULT GetIDsOfNames(std::string_view name, com::DISPID* id) override;
@@ -53,24 +51,6 @@ public:
     HRESULT PauseComponent() override;
     HRESULT ResumeComponent() override;
     HRESULT GetPictureBoxRef(com::Variant* result) override;
-
-    // IHostedControl
-    HRESULT SetSite(HWND parent, const RECT& pixelsInParent) override;
-    HRESULT MoveSite(const RECT& pixelsInParent) override;
-    HRESULT ShowSite() override;
-    HRESULT CloseSite() override;
-
-protected:
-    void* QueryExtra(const com::IID& iid) override;
-    void OnFinalRelease() override;
-
-private:
-    // Runs one member: the object stays alive while it runs (the host may drop its last
-    // reference from inside the frame loop's yield), and a raised error becomes the status.
-    template <class F>
-    HRESULT Call(F&& body);
-
-    MainControl_ID6 control_;
 };
 
 }  // namespace orvo

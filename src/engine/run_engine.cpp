@@ -9,7 +9,6 @@
 namespace orvo {
 
 void MainControl_ID6::timerStartEngine_Timer() {
-    com::ComPtr<com::IUnknown> keep(owner_);  // the host may drop the control during the run
     timerStartEngine->SetEnabled(false);
     // A second StartEngine during a run only clears EndNow: the run under way goes on, and
     // its objects are not released under it by a second run's opening CleanUp.

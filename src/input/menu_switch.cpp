@@ -16,7 +16,6 @@ void MainControl_ID6::CallMenu(const char* member) {
 }
 
 void MainControl_ID6::UserControl_KeyDown(std::int16_t& KeyCode, std::int16_t) {
-    com::ComPtr<com::IUnknown> keep(owner_);
     if (KeyCode != kEscape) return;
     UnlockMouse();
     if (objDIMouse) objDIMouse->Unacquire();
