@@ -11,7 +11,21 @@ ScriptRunner::ScriptRunner(std::vector<Command> commands, const LoopView& loop,
 
 bool ScriptRunner::waitingOnTime() const {
     return std::holds_alternative<block::Milliseconds>(block_) ||
-           std::holds_alternative<block::Frames>(block_);
+           std::holds_alternative<block::Frames>(block_) || (holding_ && !holdExpired_);
+}
+
+bool ScriptRunner::HeldForStartTimer() {
+    constexpr double kLongestHold = 1.0;  // seconds
+    if (loop_.PassDepth() > loop_.TopLevelDepth() || !loop_.FrameLoopCanStart()) {
+        holding_ = holdExpired_ = false;
+        return false;
+    }
+    if (!holding_) {
+        holding_ = true;
+        holdSince_ = loop_.Now();
+    }
+    if (loop_.Now() - holdSince_ >= kLongestHold) holdExpired_ = true;
+    return !holdExpired_;
 }
 
 bool ScriptRunner::StillBlocked() {
@@ -43,7 +57,7 @@ bool ScriptRunner::StillBlocked() {
 }
 
 void ScriptRunner::OnPass() {
-    if (ended_ || StillBlocked()) return;
+    if (ended_ || StillBlocked() || HeldForStartTimer()) return;
     if (next_ >= commands_.size()) {
         End();
         return;

@@ -13,6 +13,12 @@
 //    script's own host timers (a control's start timer is what starts a run).
 // The pass that ends a wait runs the next line.
 //
+// A control's start timer ticks before the script's next line: at a top-level pass, while a
+// timer other than the script's own is enabled, the next line (and the end of the script)
+// waits for it, for a second at most. So `call v.StartEngine` is always followed by the
+// run's first frame, and the next line runs in that frame's yield, however busy the machine
+// is; without this rule the line would race the timer's millisecond.
+//
 // The script ends when every line has run and no wait holds it: the runner then asks the
 // host to stop the engines (StopEngine on every control it made), and runs nothing more; the
 // driver lets the loops unwind and tears the objects down.
@@ -74,6 +80,7 @@ public:
 
 private:
     bool StillBlocked();
+    bool HeldForStartTimer();
     void End();
 
     std::vector<Command> commands_;
@@ -89,6 +96,9 @@ private:
     std::uint64_t framesAtStart_ = 0;
     std::uint64_t framesAtLastPass_ = 0;
     int frameDepth_ = 0;  // depth of the latest pass that saw new frames during the wait
+    bool holding_ = false;      // waiting at the top level for a start timer's tick
+    bool holdExpired_ = false;  // the timer did not tick within the second: go on
+    double holdSince_ = 0;
 
     bool ended_ = false;
     std::optional<ScriptError> error_;

@@ -115,7 +115,8 @@ TEST(ScriptRunner, FramesEndsEarlyWhenTheLoopThatPresentedReturns) {
 
 TEST(ScriptRunner, FramesAtTopLevelWaitsOnlyWhileALoopCanStart) {
     Fixture f("frames 5\necho a\nframes 5\necho b\nframes 5\necho c");
-    f.loop.canStart = true;  // a control's start timer is armed
+    f.Pass();                // frames 5
+    f.loop.canStart = true;  // a control's start timer is armed meanwhile
     f.Pass(4);
     EXPECT_TRUE(f.ran.empty());
     f.loop.canStart = false;  // its tick found nothing to run
@@ -123,7 +124,6 @@ TEST(ScriptRunner, FramesAtTopLevelWaitsOnlyWhileALoopCanStart) {
     EXPECT_EQ(f.ran, (std::vector<std::string>{"a"}));
 
     // A loop starts inside a top-level pass, presents two frames at depth 2, and ends.
-    f.loop.canStart = true;
     f.Pass();  // frames 5
     f.loop.depth = 2;
     f.Frames(1);
@@ -158,6 +158,44 @@ TEST(ScriptRunner, LinesRunInsidePassesThatALineCallPumps) {
     f.loop.now += 0.011;
     f.Pass();
     EXPECT_EQ(f.ran, (std::vector<std::string>{"inside", "after"}));
+}
+
+TEST(ScriptRunner, AtTopLevelLinesWaitForAnArmedStartTimer) {
+    Fixture f("echo a\necho b");
+    f.loop.canStart = true;
+    f.Pass(3);
+    EXPECT_TRUE(f.ran.empty());
+    EXPECT_TRUE(f.runner->waitingOnTime());
+    // The tick starts a run: inside its frame loop's yield the lines go on.
+    f.loop.depth = 2;
+    f.Pass();
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"a"}));
+}
+
+TEST(ScriptRunner, ATimerThatNeverTicksHoldsTheScriptForASecondOnly) {
+    Fixture f("echo a\necho b");
+    f.loop.canStart = true;
+    f.Pass();
+    f.loop.now += 0.999;
+    f.Pass();
+    EXPECT_TRUE(f.ran.empty());
+    f.loop.now += 0.002;
+    f.Pass(2);
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(f.runner->waitingOnTime());
+}
+
+TEST(ScriptRunner, TheEndWaitsForAnArmedStartTimerToo) {
+    Fixture f("echo a");
+    f.Pass();
+    f.loop.canStart = true;  // the last line started an engine
+    f.Pass(3);
+    EXPECT_FALSE(f.runner->ended());
+    EXPECT_EQ(f.stops, 0);
+    f.loop.canStart = false;  // it ticked
+    f.Pass();
+    EXPECT_TRUE(f.runner->ended());
+    EXPECT_EQ(f.stops, 1);
 }
 
 TEST(ScriptRunner, ABadLineEndsTheScriptWithItsLineNumber) {
