@@ -124,6 +124,8 @@ public:
     void CopyStep();
     // The object of a picture-box argument; type mismatch for anything else.
     static com::ComPtr<com::IDispatch> RequirePictureBox(const com::Variant& argument);
+    // A picture-object argument; type mismatch for any other object.
+    static com::Variant RequirePicture(com::IDispatch* argument);
 
     // ---- Mouse capture, relative mouse input, hotspots, Escape and the menu (input/).
     void LockMouse();

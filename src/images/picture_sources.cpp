@@ -3,6 +3,7 @@
 #include "com/dispatch.h"
 #include "com/error.h"
 #include "control/main_control.h"
+#include "hosting/picture.h"
 #include "images/mod_dx_functions.h"
 
 namespace orvo {
@@ -24,6 +25,16 @@ com::ComPtr<com::IDispatch> MainControl_ID6::RequirePictureBox(const com::Varian
     return v.AsDispatch();
 }
 
+com::Variant MainControl_ID6::RequirePicture(com::IDispatch* argument) {
+    // A picture-object parameter takes picture objects only; an empty reference passes
+    // here and fails where its members are read.
+    if (argument) {
+        com::ComPtr<com::IDispatch> object(argument);
+        if (!object.As<hosting::IPictureDisp>()) com::Raise(com::CTL_E_TYPEMISMATCH);
+    }
+    return com::Variant(argument);
+}
+
 void MainControl_ID6::LoadPictureFromPictureBox(com::Variant& PicBoxRef) {
     picPendingTextureSource = RequirePictureBox(PicBoxRef);
     pendingSourceIsPicture_ = false;
@@ -38,7 +49,7 @@ void MainControl_ID6::LoadPictureFromPictureBox(com::Variant& PicBoxRef) {
 void MainControl_ID6::LoadPictureFromSTDPicture(com::IDispatch* stdPictureRef,
                                                 const std::string& /*sTempFolder*/) {
     // The temporary folder is accepted and not used: nothing is written anywhere.
-    const com::Variant picture(stdPictureRef);
+    const com::Variant picture = RequirePicture(stdPictureRef);
     const com::Variant converter = GetPictureBoxRef();
     const float w = static_cast<float>(late::GetById(picture, 4).ToI4());
     lPanoramaWidth = ScaleRounded(converter, "ScaleX", w, kHimetric, kTwips);

@@ -94,7 +94,7 @@ VARIANT_BOOL MainControl_ID6::LoadTextureFromFile(const std::string& FileName) {
 }
 
 VARIANT_BOOL MainControl_ID6::LoadTextureFromSTDPicture(com::IDispatch* stdPictureRef) {
-    const com::Variant picture(stdPictureRef);
+    const com::Variant picture = RequirePicture(stdPictureRef);
     return LoadWithDevice(kPictureLoaderFlags, false, [&](DDSURFACEDESC2& ddsd) {
         return CreateSurfaceFromSTDPicture(Use(objDD), picture, ddsd, GetPictureBoxRef());
     });

@@ -320,6 +320,10 @@ TEST_F(ImagesTest, ObjectsThatAreNoPictureBoxesAreRefused) {
         EXPECT_EQ(viewer->BltToPicBox(*arg), com::CTL_E_TYPEMISMATCH);
         EXPECT_EQ(viewer->LoadPictureFromPictureBox(*arg), com::CTL_E_TYPEMISMATCH);
     }
+    com::ComPtr<com::IDispatch> box(hosting::CreatePictureBox(form, 0, 0, 150, 150));
+    EXPECT_EQ(viewer->LoadPictureFromSTDPicture(box.get(), ""), com::CTL_E_TYPEMISMATCH);
+    VARIANT_BOOL loaded = -1;
+    EXPECT_EQ(viewer->LoadTextureFromSTDPicture(box.get(), &loaded), com::CTL_E_TYPEMISMATCH);
     EXPECT_FALSE(c().picBltTarget);
     EXPECT_FALSE(c().picPendingTextureSource);
     EXPECT_EQ(c().bTextureReloadPending, 0);

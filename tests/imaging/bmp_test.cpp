@@ -24,7 +24,7 @@ std::vector<std::uint32_t> Palette(int n) {
 
 struct BmpCase {
     const char* name;
-    DibSpec spec;  // pixels filled from `stored`
+    DibSpec layout;  // pixels filled from `stored`
     std::function<std::uint32_t(int x, int y)> stored;
     std::function<std::uint32_t(int x, int y)> expected;
     bool hasAlpha = false;
@@ -105,11 +105,11 @@ std::vector<BmpCase> Cases() {
 TEST(Bmp, DecodesEveryDepthAndLayout) {
     for (BmpCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const bool topDown = c.spec.height < 0;
-        c.spec.width = kW;
-        c.spec.height = topDown ? -kH : kH;
-        c.spec.pixels = PackRows(kW, kH, c.spec.bitCount, topDown, c.stored);
-        const Decoded d = Decode(MakeBmp(c.spec));
+        const bool topDown = c.layout.height < 0;
+        c.layout.width = kW;
+        c.layout.height = topDown ? -kH : kH;
+        c.layout.pixels = PackRows(kW, kH, c.layout.bitCount, topDown, c.stored);
+        const Decoded d = Decode(MakeBmp(c.layout));
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d.info.width, kW);
         EXPECT_EQ(d.info.height, kH);
@@ -132,9 +132,9 @@ TEST(Bmp, DecodesRunLengthData) {
     const Bytes rle4{3, 0x55, 1, 0x70, 0, 0, 0, 2, 1, 1, 0, 3, 0x9A, 0xB0, 0, 1};
     for (const auto& [bits, data] : {std::pair{8, rle8}, std::pair{4, rle4}}) {
         SCOPED_TRACE(bits);
-        DibSpec spec{.width = 4, .height = 3, .bitCount = static_cast<std::uint16_t>(bits),
+        DibSpec layout{.width = 4, .height = 3, .bitCount = static_cast<std::uint16_t>(bits),
                      .compression = bits == 8 ? 1u : 2u, .palette = Palette(bits == 8 ? 256 : 16), .pixels = data};
-        const Decoded d = Decode(MakeBmp(spec));
+        const Decoded d = Decode(MakeBmp(layout));
         ASSERT_TRUE(d.ok) << d.error;
         const std::vector<std::uint32_t> expected{
             colour(0), colour(9), colour(10), colour(11),  // top

@@ -30,16 +30,16 @@ TEST(Jpeg, DecodesColourAndGrayBaselineAndProgressive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Sizes that are not whole blocks, so that the edge blocks are cropped.
-        JpegSpec spec{.width = 37, .height = 21, .components = c.components, .quality = 98, .progressive = c.progressive};
-        spec.samples = Gradient(spec.width, spec.height, c.components);
-        const Decoded d = Decode(MakeJpeg(spec));
+        JpegSpec layout{.width = 37, .height = 21, .components = c.components, .quality = 98, .progressive = c.progressive};
+        layout.samples = Gradient(layout.width, layout.height, c.components);
+        const Decoded d = Decode(MakeJpeg(layout));
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d.info.format, Format::Jpeg);
         EXPECT_EQ(d.info.width, 37);
         EXPECT_EQ(d.info.height, 21);
         EXPECT_FALSE(d.info.hasAlpha);
         EXPECT_TRUE(d.paddingIntact);
-        EXPECT_LE(MaxError(d, spec.samples, c.components), 12);
+        EXPECT_LE(MaxError(d, layout.samples, c.components), 12);
     }
 }
 
@@ -53,15 +53,15 @@ TEST(Jpeg, ConvertsCmykAndYcck) {
     } cases[] = {{"Adobe CMYK", true, false}, {"plain CMYK", false, false}, {"Adobe YCCK", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        JpegSpec spec{.width = 32, .height = 32, .components = 4, .quality = 100, .adobeInverted = c.inverted,
+        JpegSpec layout{.width = 32, .height = 32, .components = 4, .quality = 100, .adobeInverted = c.inverted,
                       .ycck = c.ycck};
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
                 for (int k = 0; k < 4; ++k) {
                     const std::uint8_t ink = inks[(y / 16) * 2 + x / 16][k];
-                    spec.samples.push_back(c.inverted ? static_cast<std::uint8_t>(255 - ink) : ink);
+                    layout.samples.push_back(c.inverted ? static_cast<std::uint8_t>(255 - ink) : ink);
                 }
-        const Decoded d = Decode(MakeJpeg(spec));
+        const Decoded d = Decode(MakeJpeg(layout));
         ASSERT_TRUE(d.ok) << d.error;
         for (int q = 0; q < 4; ++q) {
             const std::uint32_t px = d.at((q % 2) * 16 + 8, (q / 2) * 16 + 8);  // the middle of each quarter
@@ -74,11 +74,11 @@ TEST(Jpeg, ConvertsCmykAndYcck) {
 }
 
 TEST(Jpeg, TruncatedOrDamagedDataFails) {
-    JpegSpec spec{.width = 64, .height = 64, .progressive = false};
-    spec.samples = Gradient(64, 64, 3);
-    const Bytes jpeg = MakeJpeg(spec);
-    spec.progressive = true;
-    const Bytes progressive = MakeJpeg(spec);
+    JpegSpec layout{.width = 64, .height = 64, .progressive = false};
+    layout.samples = Gradient(64, 64, 3);
+    const Bytes jpeg = MakeJpeg(layout);
+    layout.progressive = true;
+    const Bytes progressive = MakeJpeg(layout);
     for (const Bytes* file : {&jpeg, &progressive}) {
         // Cuts inside the headers and inside the scans; the last two bytes are the end marker.
         for (std::size_t n = 3; n < file->size() - 2; n += file->size() / 23) {
@@ -101,9 +101,9 @@ TEST(Jpeg, TruncatedOrDamagedDataFails) {
 
 TEST(Jpeg, StrayBytesBetweenMarkersAreTolerated) {
     // Some writers pad before the end marker; the picture itself is whole.
-    JpegSpec spec{.width = 16, .height = 16};
-    spec.samples = Gradient(16, 16, 3);
-    Bytes jpeg = MakeJpeg(spec);
+    JpegSpec layout{.width = 16, .height = 16};
+    layout.samples = Gradient(16, 16, 3);
+    Bytes jpeg = MakeJpeg(layout);
     const Decoded clean = Decode(jpeg);
     jpeg.insert(jpeg.end() - 2, {0x12, 0x34, 0x56});
     const Decoded padded = Decode(jpeg);

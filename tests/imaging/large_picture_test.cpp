@@ -10,9 +10,9 @@ namespace {
 // The panoramas the viewer is made for: a 16384 x 2048 JPEG and an 8192 x 4096 PNG.
 TEST(LargePictures, WidePanoramaJpeg) {
     const int w = 16384, h = 2048;
-    JpegSpec spec{.width = w, .height = h, .quality = 90};
-    spec.samples.resize(static_cast<std::size_t>(w) * h * 3);
-    std::uint8_t* p = spec.samples.data();
+    JpegSpec layout{.width = w, .height = h, .quality = 90};
+    layout.samples.resize(static_cast<std::size_t>(w) * h * 3);
+    std::uint8_t* p = layout.samples.data();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             *p++ = static_cast<std::uint8_t>(x >> 6);
@@ -21,8 +21,8 @@ TEST(LargePictures, WidePanoramaJpeg) {
         }
     TempDir dir;
     const std::string path = dir.File("wide.jpg");
-    WriteBytes(path, MakeJpeg(spec));
-    spec.samples = {};
+    WriteBytes(path, MakeJpeg(layout));
+    layout.samples = {};
 
     Image image;
     std::string error;
@@ -47,8 +47,8 @@ TEST(LargePictures, TallPanoramaPng) {
         pattern[static_cast<std::size_t>(i)] =
             0xFF000000u | static_cast<std::uint32_t>(i * 7 & 0xFF) << 16 | static_cast<std::uint32_t>(i >> 6) << 8 |
             static_cast<std::uint32_t>(i * 13 >> 4 & 0xFF);
-    PngSpec spec{.width = w, .height = h, .colorType = 2, .bitDepth = 8};
-    spec.compressionLevel = 0;  // stored blocks: deflating 100 MB would dominate the test
+    PngSpec layout{.width = w, .height = h, .colorType = 2, .bitDepth = 8};
+    layout.compressionLevel = 0;  // stored blocks: deflating 100 MB would dominate the test
     std::vector<std::uint32_t> expected(static_cast<std::size_t>(w) * h);
     Bytes rgb(pattern.size() * 3);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -60,13 +60,13 @@ TEST(LargePictures, TallPanoramaPng) {
         const std::size_t from = static_cast<std::size_t>(y % w);
         std::copy_n(pattern.begin() + static_cast<std::ptrdiff_t>(from), w,
                     expected.begin() + static_cast<std::ptrdiff_t>(y) * w);
-        spec.rows.emplace_back(rgb.begin() + static_cast<std::ptrdiff_t>(3 * from),
+        layout.rows.emplace_back(rgb.begin() + static_cast<std::ptrdiff_t>(3 * from),
                                rgb.begin() + static_cast<std::ptrdiff_t>(3 * (from + w)));
     }
     TempDir dir;
     const std::string path = dir.File("tall.png");
-    WriteBytes(path, MakePng(spec));
-    spec.rows = {};
+    WriteBytes(path, MakePng(layout));
+    layout.rows = {};
 
     Image image;
     std::string error;

@@ -53,8 +53,8 @@ struct DibSpec {
     std::uint32_t colorsUsed = 0;
     Bytes pixels{};  // stored rows, already padded, in file order
 };
-Bytes MakeDib(const DibSpec& spec);  // header, masks, palette, pixels
-Bytes MakeBmp(const DibSpec& spec);  // file header in front, pixel offset filled in
+Bytes MakeDib(const DibSpec& layout);  // header, masks, palette, pixels
+Bytes MakeBmp(const DibSpec& layout);  // file header in front, pixel offset filled in
 
 // Stored rows of `bitCount` bits per pixel, bottom-up (or top-down), each padded to 4 bytes;
 // value(x, y) is the palette index or the packed pixel of picture row y.
@@ -75,7 +75,7 @@ struct PngSpec {
     std::vector<Bytes> rows{};  // raw rows in the file's own packing
     int compressionLevel = 1;
 };
-Bytes MakePng(const PngSpec& spec);
+Bytes MakePng(const PngSpec& layout);
 
 // --- JPEG, through libjpeg's compressor ----------------------------------------------------
 struct JpegSpec {
@@ -87,7 +87,7 @@ struct JpegSpec {
     bool ycck = false;          // CMYK input stored as YCCK
     Bytes samples{};  // width * height * components, rows top to bottom
 };
-Bytes MakeJpeg(const JpegSpec& spec);
+Bytes MakeJpeg(const JpegSpec& layout);
 
 // A smooth colour picture, for lossy round trips.
 Bytes Gradient(int width, int height, int components);

@@ -105,24 +105,24 @@ protected:
 };
 
 TEST_F(SnapshotTest, WideJpegPanorama) {
-    imaging::test::JpegSpec spec;
-    spec.width = 16384;
-    spec.height = 2048;
-    spec.quality = 90;
-    spec.samples = BandSamples(spec.width, spec.height);
-    imaging::test::WriteBytes(dir.File("wide.jpg"), imaging::test::MakeJpeg(spec));
+    imaging::test::JpegSpec layout;
+    layout.width = 16384;
+    layout.height = 2048;
+    layout.quality = 90;
+    layout.samples = BandSamples(layout.width, layout.height);
+    imaging::test::WriteBytes(dir.File("wide.jpg"), imaging::test::MakeJpeg(layout));
     ExpectViews(dir.File("wide.jpg"));
 }
 
 TEST_F(SnapshotTest, TallPngPanorama) {
-    imaging::test::PngSpec spec;
-    spec.width = 8192;
-    spec.height = 4096;
-    const std::vector<std::uint8_t> s = BandSamples(spec.width, spec.height);
-    const std::size_t rowBytes = std::size_t(spec.width) * 3;
-    for (int y = 0; y < spec.height; ++y)
-        spec.rows.emplace_back(s.begin() + rowBytes * y, s.begin() + rowBytes * (y + 1));
-    imaging::test::WriteBytes(dir.File("tall.png"), imaging::test::MakePng(spec));
+    imaging::test::PngSpec layout;
+    layout.width = 8192;
+    layout.height = 4096;
+    const std::vector<std::uint8_t> s = BandSamples(layout.width, layout.height);
+    const std::size_t rowBytes = std::size_t(layout.width) * 3;
+    for (int y = 0; y < layout.height; ++y)
+        layout.rows.emplace_back(s.begin() + rowBytes * y, s.begin() + rowBytes * (y + 1));
+    imaging::test::WriteBytes(dir.File("tall.png"), imaging::test::MakePng(layout));
     ExpectViews(dir.File("tall.png"));
 }
 
