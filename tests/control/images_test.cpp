@@ -211,6 +211,14 @@ TEST_F(ImagesTest, MissingFilesKeepThePreviousTexture) {
 
         EXPECT_TRUE(com::Failed(viewer->LoadTextureFromFile(missing, &r)));
         EXPECT_EQ(c().objD3DDevice->Texture(0), first);
+        // A damaged file is no better: truncated in the middle of its data.
+        const std::string damaged = (dir / "damaged.png").string();
+        std::filesystem::copy_file(file, damaged);
+        std::filesystem::resize_file(damaged, std::filesystem::file_size(file) / 2);
+        EXPECT_EQ(viewer->LoadTexture(damaged, &r), com::S_OK);
+        EXPECT_EQ(r, VARIANT_FALSE);
+        EXPECT_TRUE(com::Failed(viewer->LoadTextureFromFile(damaged, &r)));
+        EXPECT_EQ(c().objD3DDevice->Texture(0), first);
         EXPECT_TRUE(c().objDIMouse->IsAcquired());
         EXPECT_EQ(hosting::Screen::MousePointer(), 0);
 
