@@ -17,6 +17,7 @@
 #include "hosting/msgbox.h"
 #include "hosting/object_registry.h"
 #include "hosting/screen.h"
+#include "hosting/units.h"
 #include "image_list.h"
 #include "imaging/picture_file.h"
 #include "user32/user32.h"
@@ -348,8 +349,8 @@ void ScriptHost::DoPicture(int line, const cmd::Picture& c) {
     try {
         const auto picture = LoadNamedPicture(c.file);
         const auto box = hosting::CreatePictureBox(
-            hostWindow_, 0, 0, picture->PixelWidth() * hosting::Screen::TwipsPerPixelX(),
-            picture->PixelHeight() * hosting::Screen::TwipsPerPixelY());
+            hostWindow_, 0, 0, hosting::PixelSizeInTwipsX(picture->PixelWidth()),
+            hosting::PixelSizeInTwipsY(picture->PixelHeight()));
         box->SetName(c.name);
         box->SetPicture(picture);
         Add(c.name, ObjectKind::PictureBox, hosting::AsVariant(box));
@@ -363,8 +364,8 @@ void ScriptHost::DoBox(int line, const cmd::Box& c) {
     SettingUp busy(settingUp_);
     try {
         const auto box = hosting::CreatePictureBox(hostWindow_, 0, 0,
-                                                   c.width * hosting::Screen::TwipsPerPixelX(),
-                                                   c.height * hosting::Screen::TwipsPerPixelY());
+                                                   hosting::PixelSizeInTwipsX(c.width),
+                                                   hosting::PixelSizeInTwipsY(c.height));
         box->SetName(c.name);
         Add(c.name, ObjectKind::PictureBox, hosting::AsVariant(box));
     } catch (const com::Error& e) {

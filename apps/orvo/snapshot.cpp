@@ -10,7 +10,7 @@
 #include "container.h"
 #include "hosting/form.h"
 #include "hosting/picture_box.h"
-#include "hosting/screen.h"
+#include "hosting/units.h"
 #include "imaging/picture_file.h"
 #include "registration.h"
 
@@ -116,10 +116,9 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         form.SiteControl(static_cast<com::IUnknown*>(viewer.get()));
 
         // The host's picture box showing the panorama, sized to it.
-        const std::int32_t tw = hosting::Screen::TwipsPerPixelX();
-        const std::int32_t th = hosting::Screen::TwipsPerPixelY();
-        auto source = hosting::CreatePictureBox(form.hWnd(), 0, 0, picture.width * tw,
-                                                picture.height * th);
+        auto source = hosting::CreatePictureBox(form.hWnd(), 0, 0,
+                                                hosting::PixelSizeInTwipsX(picture.width),
+                                                hosting::PixelSizeInTwipsY(picture.height));
         source->SetVisible(false);
         backend::Pixels pixels(picture.width, picture.height);
         for (std::size_t i = 0; i < pixels.data.size(); ++i)
@@ -127,8 +126,9 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         picture = imaging::Image{};  // the box holds the pixels from here on
         source->SetImagePixels(pixels);
         pixels = backend::Pixels{};
-        auto target = hosting::CreatePictureBox(form.hWnd(), 0, 0, options.width * tw,
-                                                options.height * th);
+        auto target = hosting::CreatePictureBox(form.hWnd(), 0, 0,
+                                                hosting::PixelSizeInTwipsX(options.width),
+                                                hosting::PixelSizeInTwipsY(options.height));
         target->SetVisible(false);
 
         com::Variant v(viewer);

@@ -23,7 +23,7 @@ namespace {
 
 Variant InvokeNamed(const Variant& object, std::string_view name, std::uint16_t flags,
                     std::vector<Variant>& args) {
-    IDispatch* d = late::Require(object);
+    const ComPtr<IDispatch> d = late::Require(object);
     DISPID id = DISPID_UNKNOWN;
     if (Failed(d->GetIDsOfNames(name, &id))) Raise(CTL_E_MEMBERNOTSUPPORTED);
     Variant result;
@@ -67,14 +67,13 @@ ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<Variant> items) {
 
 namespace late {
 
-IDispatch* Require(const Variant& object) {
+ComPtr<IDispatch> Require(const Variant& object) {
     const Variant& d = object.Deref();
     if (!d.IsObject()) Raise(CTL_E_OBJECTREQUIRED);
     if (!d.AsUnknown()) Raise(CTL_E_OBJECTNOTSET);
     ComPtr<IDispatch> disp = d.AsDispatch();
     if (!disp) Raise(CTL_E_MEMBERNOTSUPPORTED);
-    // The variant keeps the object alive; the caller holds the variant.
-    return disp.get();
+    return disp;
 }
 
 Variant Get(const Variant& object, std::string_view name, std::vector<Variant> args) {
@@ -91,7 +90,7 @@ Variant Call(const Variant& object, std::string_view name, std::vector<Variant> 
 }
 
 Variant GetById(const Variant& object, DISPID id, std::vector<Variant> args) {
-    IDispatch* d = Require(object);
+    const ComPtr<IDispatch> d = Require(object);
     Variant result;
     ExcepInfo excep;
     const HRESULT hr = d->Invoke(id, DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &result, &excep);

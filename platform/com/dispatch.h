@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "com/error.h"
 #include "com/typeinfo.h"
 #include "com/unknown.h"
 #include "com/variant.h"
@@ -59,7 +60,9 @@ struct IEnumVARIANT : virtual IUnknown {
 // that is not an object "object required" (424), a name or call the object lacks "object
 // doesn't support this property or method" (438); other failures keep the object's status.
 namespace late {
-IDispatch* Require(const Variant& object);  // the object in a variant, checked as above
+// The object in a variant, checked as above; the reference held keeps it alive for a call
+// even when the call itself drops the variant's own reference.
+ComPtr<IDispatch> Require(const Variant& object);
 Variant Get(const Variant& object, std::string_view name, std::vector<Variant> args = {});
 void Put(const Variant& object, std::string_view name, Variant value);
 Variant Call(const Variant& object, std::string_view name, std::vector<Variant> args = {});
@@ -78,7 +81,9 @@ void late::ForEach(const Variant& collection, F&& body) {
     for (;;) {
         Variant item;
         std::uint32_t fetched = 0;
-        if (e->Next(1, &item, &fetched) != S_OK || fetched != 1) return;
+        const HRESULT hr = e->Next(1, &item, &fetched);
+        if (Failed(hr)) Raise(hr);
+        if (hr != S_OK || fetched != 1) return;  // the end of the collection
         body(item);
     }
 }

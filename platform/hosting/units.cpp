@@ -1,5 +1,6 @@
 #include "hosting/units.h"
 
+#include <climits>
 #include <cmath>
 
 #include "com/error.h"
@@ -54,7 +55,27 @@ double ConvertScale(double value, std::int16_t from, std::int16_t to, bool horiz
 
 std::int32_t PixelsToHimetric(std::int32_t pixels, std::int32_t dotsPerInch) {
     if (dotsPerInch <= 0) dotsPerInch = 96;
-    return static_cast<std::int32_t>(std::round(double(pixels) * 2540.0 / dotsPerInch));
+    // A picture too large for a 32-bit HIMETRIC size cannot be a picture object.
+    const double himetric = std::round(double(pixels) * 2540.0 / dotsPerInch);
+    if (!(himetric >= double(INT32_MIN) && himetric <= double(INT32_MAX)))
+        com::Raise(com::CTL_E_OVERFLOW, "The picture is too large for a picture object");
+    return static_cast<std::int32_t>(himetric);
+}
+
+namespace {
+std::int32_t CheckedTwips(std::int64_t pixels, std::int32_t twipsPerPixel) {
+    const std::int64_t twips = pixels * twipsPerPixel;
+    if (twips < INT32_MIN || twips > INT32_MAX)
+        com::Raise(com::CTL_E_OVERFLOW, "The picture is too large to size a control to");
+    return static_cast<std::int32_t>(twips);
+}
+}  // namespace
+
+std::int32_t PixelSizeInTwipsX(std::int64_t pixels) {
+    return CheckedTwips(pixels, Screen::TwipsPerPixelX());
+}
+std::int32_t PixelSizeInTwipsY(std::int64_t pixels) {
+    return CheckedTwips(pixels, Screen::TwipsPerPixelY());
 }
 
 }  // namespace hosting

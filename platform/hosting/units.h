@@ -37,5 +37,8 @@ double ConvertScale(double value, std::int16_t from, std::int16_t to, bool horiz
 // A picture's size in HIMETRIC, as picture objects report it: pixels * 2540 / dots per inch,
 // rounded to the nearest integer (halves away from zero).
 std::int32_t PixelsToHimetric(std::int32_t pixels, std::int32_t dotsPerInch);
+// Whole twips of a pixel size, for sizing a control to a picture; overflow (6) past 32 bits.
+std::int32_t PixelSizeInTwipsX(std::int64_t pixels);
+std::int32_t PixelSizeInTwipsY(std::int64_t pixels);
 
 }  // namespace hosting

@@ -1,5 +1,7 @@
 #include "hosting/user_control.h"
 
+#include <climits>
+
 #include "gdi/gdi.h"
 #include "hosting/errors.h"
 #include "hosting/object_registry.h"
@@ -111,12 +113,21 @@ void UserControl::FireTerminate() {
     DestroyWindows();
 }
 
+namespace {
+// A site's rectangle: not of negative size, and its size within 32 bits.
+void CheckSiteRect(const RECT& r) {
+    if (r.Right < r.Left || r.Bottom < r.Top)
+        com::Raise(com::E_INVALIDARG, "The site's rectangle has a negative size");
+    if (std::int64_t{r.Right} - r.Left > INT32_MAX || std::int64_t{r.Bottom} - r.Top > INT32_MAX)
+        com::Raise(com::E_INVALIDARG, "The site's rectangle is too large");
+}
+}  // namespace
+
 void UserControl::Site(HWND parent, const RECT& r) {
     if (terminated_) com::Raise(com::E_UNEXPECTED, "The control has been closed");
     if (parent == 0 || !user32::IsWindow(parent))
         com::Raise(com::E_INVALIDARG, "The site's window does not exist");
-    if (r.Right < r.Left || r.Bottom < r.Top)
-        com::Raise(com::E_INVALIDARG, "The site's rectangle has a negative size");
+    CheckSiteRect(r);
     if (!user32::SetParent(hwnd_, parent))
         com::Raise(com::E_INVALIDARG, "The control cannot be placed in that window");
     pxWidth_ = r.Right - r.Left;
@@ -129,8 +140,7 @@ void UserControl::Site(HWND parent, const RECT& r) {
 
 void UserControl::MoveSite(const RECT& r) {
     if (terminated_ || !sited_) com::Raise(com::E_UNEXPECTED, "The control is not sited");
-    if (r.Right < r.Left || r.Bottom < r.Top)
-        com::Raise(com::E_INVALIDARG, "The site's rectangle has a negative size");
+    CheckSiteRect(r);
     const bool resized = r.Right - r.Left != pxWidth_ || r.Bottom - r.Top != pxHeight_;
     pxWidth_ = r.Right - r.Left;
     pxHeight_ = r.Bottom - r.Top;

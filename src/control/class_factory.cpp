@@ -13,7 +13,9 @@ namespace {
 
 class ClassFactory final : public com::Object<com::IClassFactory> {
 public:
-    explicit ClassFactory(const com::CLSID& clsid) : clsid_(clsid) {}
+    // A factory held by the host keeps the library loaded, as its objects do.
+    explicit ClassFactory(const com::CLSID& clsid) : clsid_(clsid) { ObjectCreated(); }
+    ~ClassFactory() override { ObjectDestroyed(); }
 
     HRESULT CreateInstance(com::IUnknown* outer, const com::IID& id, void** out) override {
         if (!out) return com::E_POINTER;

@@ -2,6 +2,7 @@
 // The automation object around one of the library's controls: counted references, the
 // siting interface a host uses, the lifecycle (Initialize once built, Terminate at the final
 // release), and member calls that keep the object alive and turn raised errors into statuses.
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -58,6 +59,9 @@ protected:
             return e.hr();
         } catch (const std::bad_alloc&) {
             return com::E_OUTOFMEMORY;
+        } catch (const std::exception& e) {
+            com::SetErrorInfo(com::E_UNEXPECTED, e.what());
+            return com::E_UNEXPECTED;
         }
     }
 

@@ -127,6 +127,17 @@ void MainControl_ID6::RefuseWhileRunning(std::string_view member) const {
                                     "and wait until IsEngineRunning is False");
 }
 
+std::int32_t CheckedDifference(std::int32_t a, std::int32_t b) {
+    return CheckedLong(double(a) - double(b));
+}
+
+std::int32_t CheckedLong(double value) {
+    if (!(value >= std::numeric_limits<std::int32_t>::min() &&
+          value <= std::numeric_limits<std::int32_t>::max()))
+        com::Raise(com::CTL_E_OVERFLOW);
+    return static_cast<std::int32_t>(value);
+}
+
 DirectX7& MainControl_ID6::DX() {
     if (!objDX) objDX = CreateDirectX7();
     return *objDX;

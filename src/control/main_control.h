@@ -173,6 +173,11 @@ private:
 // The status of a control array asked for an element it lacks.
 inline constexpr com::HRESULT kControlArrayElementMissing = com::MakeHResult(0x800A0154);
 
+// b subtracted from a as a 32-bit integer; overflow is an error.
+std::int32_t CheckedDifference(std::int32_t a, std::int32_t b);
+// A floating-point value as a 32-bit integer after the caller's rounding; overflow is an error.
+std::int32_t CheckedLong(double value);
+
 // The object a reference points at, or "object variable not set" when it is empty.
 template <class T>
 T& Use(const com::ComPtr<T>& p) {

@@ -20,7 +20,8 @@ com::ComPtr<com::IDispatch> MainControl_ID6::RequirePictureBox(const com::Varian
     const com::Variant& v = argument.Deref();
     if (!v.IsObject()) com::Raise(com::CTL_E_TYPEMISMATCH);
     com::ComPtr<com::IUnknown> object = v.AsUnknown();
-    if (!object) com::Raise(com::CTL_E_OBJECTNOTSET);
+    // An empty reference is a valid picture-box reference; reading its members fails later.
+    if (!object) return {};
     if (!object.As<hosting::PictureBox>()) com::Raise(com::CTL_E_TYPEMISMATCH);
     return v.AsDispatch();
 }

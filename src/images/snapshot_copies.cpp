@@ -12,7 +12,8 @@ void MainControl_ID6::CopyStep() {
     // The whole back buffer goes to (0, 0) with the window's current size, stretched when the
     // window has changed size since Init.
     auto copyInto = [this](const com::Variant& box) {
-        rPicBlt = RECT{0, 0, rWindow.Right - rWindow.Left, rWindow.Bottom - rWindow.Top};
+        rPicBlt = RECT{0, 0, CheckedDifference(rWindow.Right, rWindow.Left),
+                       CheckedDifference(rWindow.Bottom, rWindow.Top)};
         const HDC hdc = com::late::Get(box, "hDC").ToI4();
         Use(ddsBackBuffer).BltToDC(hdc, rBackBuffer, rPicBlt);
     };

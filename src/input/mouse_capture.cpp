@@ -20,10 +20,10 @@ void MainControl_ID6::LockMouse() {
                        hosting::Screen::TwipsPerPixelX();
     const double hpx = double(static_cast<float>(picMain->Height())) /
                        hosting::Screen::TwipsPerPixelY();
-    std::int32_t cx = static_cast<std::int32_t>(std::floor(corner.x + wpx / 2));
-    std::int32_t cy = static_cast<std::int32_t>(std::floor(corner.y + hpx / 2));
-    std::int32_t right = cx + 1;
-    std::int32_t bottom = cy + 1;
+    std::int32_t cx = CheckedLong(std::floor(corner.x + wpx / 2));
+    std::int32_t cy = CheckedLong(std::floor(corner.y + hpx / 2));
+    std::int32_t right = CheckedLong(double(cx) + 1);
+    std::int32_t bottom = CheckedLong(double(cy) + 1);
     ClipCursorToRect(cx, cy, right, bottom);
 }
 

@@ -10,12 +10,6 @@ namespace orvo {
 
 namespace {
 
-std::int32_t CheckedDifference(std::int32_t a, std::int32_t b) {
-    const std::int64_t d = std::int64_t{a} - b;
-    if (d < std::numeric_limits<std::int32_t>::min() || d > std::numeric_limits<std::int32_t>::max())
-        com::Raise(com::CTL_E_OVERFLOW);
-    return static_cast<std::int32_t>(d);
-}
 
 // Init goes on after a failing step: the step is abandoned at the failing call, the failure
 // is recorded, and the "if clean" progress messages stop from then on.

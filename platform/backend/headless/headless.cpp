@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <utility>
 
 namespace backend {
@@ -43,12 +44,23 @@ void Headless::SetCursorShape(std::int32_t pointer, const CursorImage* custom) {
     if (changed && onCursorShape) onCursorShape(pointer);
 }
 
-MouseCounts Headless::ReadMouseCounts() { return std::exchange(pending_, MouseCounts{}); }
+MouseCounts Headless::ReadMouseCounts() {
+    auto take = [](std::int64_t& v) {
+        const auto out = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+        v = 0;
+        return out;
+    };
+    MouseCounts counts;
+    counts.dx = take(pendingX_);
+    counts.dy = take(pendingY_);
+    counts.dz = take(pendingZ_);
+    return counts;
+}
 
 void Headless::InjectMouseMotion(std::int32_t dx, std::int32_t dy, std::int32_t dz) {
-    pending_.dx += dx;
-    pending_.dy += dy;
-    pending_.dz += dz;
+    pendingX_ += dx;
+    pendingY_ += dy;
+    pendingZ_ += dz;
 }
 
 void Headless::InjectInput(const InputEvent& event) { input_.push_back(event); }

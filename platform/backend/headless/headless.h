@@ -60,7 +60,7 @@ private:
     std::optional<RECT> clip_;
     std::int32_t pointer_ = 0;
     std::optional<CursorImage> custom_;
-    MouseCounts pending_{};
+    std::int64_t pendingX_ = 0, pendingY_ = 0, pendingZ_ = 0;  // clamped to 32 bits when read
     std::deque<InputEvent> input_;
     std::vector<MessageBoxRecord> boxes_;
     std::uint64_t presents_ = 0;
