@@ -38,8 +38,8 @@ std::int16_t Short(const Word& w, int line, const char* what, int least, int mos
 
 }  // namespace
 
-std::vector<ImageSpec> ParseImageList(std::string_view text) {
-    std::vector<ImageSpec> specs;
+std::vector<ImageEntry> ParseImageList(std::string_view text) {
+    std::vector<ImageEntry> entries;
     std::set<int> indexes;
     for (const Line& line : SplitLines(text)) {
         const auto& w = line.words;
@@ -47,7 +47,7 @@ std::vector<ImageSpec> ParseImageList(std::string_view text) {
         if (w.size() < 5 || w.size() > 8)
             throw ScriptError(n, "expected INDEX LEFT TOP WIDTH HEIGHT [VISIBLE] [POINTER] "
                                  "[ICONFILE]");
-        ImageSpec s;
+        ImageEntry s;
         s.line = n;
         s.index = Short(w[0], n, "INDEX", 0, 32767);
         if (!indexes.insert(s.index).second)
@@ -66,9 +66,9 @@ std::vector<ImageSpec> ParseImageList(std::string_view text) {
         }
         if (w.size() > 6) s.pointer = Short(w[6], n, "POINTER", 0, 99);
         if (w.size() > 7) s.iconFile = w[7].text;
-        specs.push_back(std::move(s));
+        entries.push_back(std::move(s));
     }
-    return specs;
+    return entries;
 }
 
 }  // namespace orvo

@@ -11,7 +11,7 @@
 
 namespace orvo {
 
-struct ImageSpec {
+struct ImageEntry {
     int line = 0;  // in the list file, for messages
     std::int16_t index = 0;
     float left = 0, top = 0, width = 0, height = 0;
@@ -21,6 +21,6 @@ struct ImageSpec {
 };
 
 // Throws ScriptError carrying the list file's line number; indexes must be unique.
-std::vector<ImageSpec> ParseImageList(std::string_view text);
+std::vector<ImageEntry> ParseImageList(std::string_view text);
 
 }  // namespace orvo

@@ -393,15 +393,15 @@ void ScriptHost::DoImages(int line, const cmd::Images& c) {
         ShowFailure(e);
         return;
     }
-    std::vector<ImageSpec> specs;
+    std::vector<ImageEntry> entries;
     try {
-        specs = ParseImageList(text);
+        entries = ParseImageList(text);
     } catch (const ScriptError& e) {
         throw ScriptError(line, c.file + ":" + std::to_string(e.line()) + ": " + e.what());
     }
     try {
         const auto array = hosting::CreateControlArray();
-        for (const ImageSpec& s : specs) {
+        for (const ImageEntry& s : entries) {
             const auto image =
                 hosting::CreateImageControl(hostWindow_, s.left, s.top, s.width, s.height);
             image->SetName(c.name);

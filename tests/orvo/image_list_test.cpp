@@ -8,29 +8,29 @@ namespace orvo {
 namespace {
 
 TEST(ParseImageList, ReadsFieldsWithDefaultsInFileOrder) {
-    const auto specs = ParseImageList(
+    const auto entries = ParseImageList(
         "# index left top width height visible pointer icon\n"
         "0 0 0 15 15\n"
         "\n"
         "3 1500.5 -30 300 450 False 99 \"icons/hand one.cur\"\n"
         "2 10 20 30 40 true 2\n");
-    ASSERT_EQ(specs.size(), 3u);
-    EXPECT_EQ(specs[0].index, 0);
-    EXPECT_TRUE(specs[0].visible);
-    EXPECT_EQ(specs[0].pointer, 0);
-    EXPECT_EQ(specs[0].iconFile, "");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].index, 0);
+    EXPECT_TRUE(entries[0].visible);
+    EXPECT_EQ(entries[0].pointer, 0);
+    EXPECT_EQ(entries[0].iconFile, "");
 
-    EXPECT_EQ(specs[1].line, 4);
-    EXPECT_EQ(specs[1].index, 3);
-    EXPECT_FLOAT_EQ(specs[1].left, 1500.5f);
-    EXPECT_FLOAT_EQ(specs[1].top, -30.0f);
-    EXPECT_FALSE(specs[1].visible);
-    EXPECT_EQ(specs[1].pointer, 99);
-    EXPECT_EQ(specs[1].iconFile, "icons/hand one.cur");
+    EXPECT_EQ(entries[1].line, 4);
+    EXPECT_EQ(entries[1].index, 3);
+    EXPECT_FLOAT_EQ(entries[1].left, 1500.5f);
+    EXPECT_FLOAT_EQ(entries[1].top, -30.0f);
+    EXPECT_FALSE(entries[1].visible);
+    EXPECT_EQ(entries[1].pointer, 99);
+    EXPECT_EQ(entries[1].iconFile, "icons/hand one.cur");
 
-    EXPECT_EQ(specs[2].index, 2);
-    EXPECT_TRUE(specs[2].visible);
-    EXPECT_EQ(specs[2].pointer, 2);
+    EXPECT_EQ(entries[2].index, 2);
+    EXPECT_TRUE(entries[2].visible);
+    EXPECT_EQ(entries[2].pointer, 2);
 }
 
 TEST(ParseImageList, BadLinesFailWithTheirLineNumber) {
