@@ -139,6 +139,22 @@ TEST_F(InputTest, HoverShowsTheLastHitHotspotsPointerElseElementZerosOrTheCrossH
     EXPECT_EQ(c().picMain->MouseIcon().get(), icon.get());
 }
 
+TEST_F(InputTest, OnlyAVisibleHotspotAboveIndexZeroStrictlyAroundThePointIsHit) {
+    Site();
+    AddImage(0, 0, 0, 3600, 1800);
+    AddImage(1, 100, 100, 200, 200);     // right edge at 300
+    AddImage(2, 300, 200, 0, 400);       // no width
+    AddImage(-3, 250, 250, 400, 400);    // index below 1 covering the point
+    PassAll();
+    viewer->LockMouse();
+    const std::pair<double, std::int16_t> cases[] = {{299, 1}, {300, 0}, {100, 0}};
+    for (auto [px, expected] : cases) {
+        Look(px, 280);
+        c().picMain->FireMouseDown(1, 0, 0, 0);
+        EXPECT_EQ(c().iClickedHotspot, expected) << px;
+    }
+}
+
 TEST_F(InputTest, HoverWithoutCollectionOrElementZeroShowsTheCrossHair) {
     Site();
     c().HoverStep();
