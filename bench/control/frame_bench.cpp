@@ -85,3 +85,24 @@ void BM_FrameWithSnapshot(benchmark::State& state) {
 BENCHMARK(BM_FrameWithSnapshot)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The reload of a large panorama from a picture box: the texture made and filled.
+void BM_TextureFromPictureBox(benchmark::State& state) {
+    Viewer viewer(0);
+    const auto w = static_cast<std::int32_t>(state.range(0));
+    const auto h = w / 2;
+    backend::Pixels pixels(w, h, 0x336699);
+    auto box = hosting::CreatePictureBox(viewer.form, 0, 0, w * 15, h * 15);
+    box->SetVisible(false);
+    box->SetImagePixels(pixels);
+    for (auto _ : state) {
+        com::Variant v{com::ComPtr<com::IDispatch>(box)};
+        benchmark::DoNotOptimize(viewer.c().LoadTextureFromPictureBox(com::Variant::ByRef(v)));
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t{w} * h * 4);
+}
+BENCHMARK(BM_TextureFromPictureBox)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond);
+
+}  // namespace
