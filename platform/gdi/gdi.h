@@ -95,6 +95,12 @@ namespace gdi {
 HDC CreateDCForPixels(backend::Pixels* pixels, std::function<void(const RECT&)> changed);
 bool ReleaseExternalDC(HDC hdc);
 
+// The same over rows the caller owns: width x height pixels 0x00RRGGBB (the top byte is
+// written as 0), rows `pitch` pixels apart (pitch >= width). For stores that are not a
+// backend::Pixels, such as a 32-bit surface's own rows. 0 for a bad size or pitch.
+HDC CreateDCForRows(std::uint32_t* rows, std::int32_t width, std::int32_t height,
+                    std::int64_t pitch, std::function<void(const RECT&)> changed);
+
 // A bitmap holding a copy of `pixels` (0x00RRGGBB; the top byte is cleared); 0 for an empty
 // or oversized store.
 HBITMAP CreateBitmapFromPixels(const backend::Pixels& pixels);

@@ -53,6 +53,8 @@ bool Consistent(const backend::Pixels* p) {
 }
 }  // namespace
 
+PixelRows RowsOf(backend::Pixels& p) { return PixelRows{p.data.data(), p.width, p.height, p.width}; }
+
 std::optional<Surface> Resolve(HDC hdc) {
     const Dc* dc = FindAs<Dc>(hdc);
     if (!dc) return std::nullopt;
@@ -60,13 +62,16 @@ std::optional<Surface> Resolve(HDC hdc) {
         case Dc::Kind::Memory: {
             Bitmap* b = FindAs<Bitmap>(dc->selected);
             if (!b || !Consistent(b->pixels.get())) return std::nullopt;
-            return Surface{b->pixels.get(), {}, RECT{0, 0, b->pixels->width, b->pixels->height}, {}};
+            return Surface{RowsOf(*b->pixels), {}, RECT{0, 0, b->pixels->width, b->pixels->height}, {}};
         }
         case Dc::Kind::External: {
-            backend::Pixels* p = dc->external;
-            if (!Consistent(p)) return std::nullopt;
+            PixelRows rows = dc->rows;
+            if (dc->external) {
+                if (!Consistent(dc->external)) return std::nullopt;
+                rows = RowsOf(*dc->external);
+            }
             // A copy of the callback: it may release the DC while it runs.
-            return Surface{p, {}, RECT{0, 0, p->width, p->height},
+            return Surface{rows, {}, RECT{0, 0, rows.width, rows.height},
                            [changed = dc->changed](const RECT& r) {
                                if (changed) changed(r);
                            }};
@@ -76,14 +81,14 @@ std::optional<Surface> Resolve(HDC hdc) {
             if (!Consistent(&screen)) return std::nullopt;
             const RECT bounds{0, 0, screen.width, screen.height};
             if (dc->hwnd == 0) {
-                return Surface{&screen, {}, bounds,
+                return Surface{RowsOf(screen), {}, bounds,
                                [](const RECT& r) { backend::Current().Presented(r); }};
             }
             if (!user32::IsWindow(dc->hwnd)) return std::nullopt;
             POINT origin{0, 0};
             ClientToScreen(dc->hwnd, &origin);
             // The window may have moved since GetDC: its place is taken at each use.
-            return Surface{&screen, origin, user32::Intersect(user32::GetVisibleRect(dc->hwnd), bounds),
+            return Surface{RowsOf(screen), origin, user32::Intersect(user32::GetVisibleRect(dc->hwnd), bounds),
                            [](const RECT& r) { backend::Current().Presented(r); }};
         }
     }

@@ -9,6 +9,16 @@
 
 namespace gdi::detail {
 
+// Rows of 32-bit pixels, `pitch` pixels apart.
+struct PixelRows {
+    std::uint32_t* data = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int64_t pitch = 0;
+    std::uint32_t* Row(std::int64_t y) const { return data + y * pitch; }
+};
+PixelRows RowsOf(backend::Pixels& pixels);
+
 struct Bitmap {
     std::unique_ptr<backend::Pixels> pixels;  // stable address for BitmapPixels
     HDC selectedInto = 0;
@@ -23,7 +33,8 @@ struct Dc {
     enum class Kind { Memory, Window, External } kind = Kind::Memory;
     HBITMAP selected = 0;                  // Memory
     HWND hwnd = 0;                         // Window (0: the screen)
-    backend::Pixels* external = nullptr;   // External
+    backend::Pixels* external = nullptr;   // External over a pixel store
+    PixelRows rows{};                      // External over caller rows (when external is null)
     std::function<void(const RECT&)> changed;
 };
 
@@ -43,7 +54,7 @@ HBITMAP StockBitmap();
 // What a DC draws on: its pixels, the rectangle of them that may change, and where a change
 // is reported. Coordinates of the DC map to pixels by adding `origin`.
 struct Surface {
-    backend::Pixels* pixels = nullptr;
+    PixelRows pixels;
     POINT origin{};
     RECT clip{};  // in pixel coordinates, inside the store
     std::function<void(const RECT&)> notify;  // receives changed rectangles in pixel coordinates

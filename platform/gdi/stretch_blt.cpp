@@ -59,7 +59,7 @@ BOOL StretchBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::in
     if (w == 0 || h == 0) return 1;
     if (sw == 0 || sh == 0) return 0;
 
-    const backend::Pixels& source = *from->pixels;
+    const gdi::detail::PixelRows& source = from->pixels;
     const Axis cols = Map(std::int64_t{x} + to->origin.x, w, std::int64_t{sx} + from->origin.x, sw,
                           to->clip.Left, to->clip.Right, source.width);
     const Axis rows = Map(std::int64_t{y} + to->origin.y, h, std::int64_t{sy} + from->origin.y, sh,
@@ -67,21 +67,23 @@ BOOL StretchBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::in
     if (cols.source.empty() || rows.source.empty()) return 1;
 
     // A copy within one store reads the pixels as they were before the copy.
-    const backend::Pixels* read = &source;
-    backend::Pixels snapshot;
-    if (from->pixels == to->pixels) {
-        snapshot = source;
-        read = &snapshot;
+    gdi::detail::PixelRows read = source;
+    std::vector<std::uint32_t> snapshot;
+    if (from->pixels.data == to->pixels.data) {
+        snapshot.resize(std::size_t(source.width) * std::size_t(source.height));
+        for (std::int32_t r = 0; r < source.height; ++r)
+            std::copy_n(source.Row(r), source.width, snapshot.begin() + std::ptrdiff_t(r) * source.width);
+        read = gdi::detail::PixelRows{snapshot.data(), source.width, source.height, source.width};
     }
 
-    backend::Pixels& target = *to->pixels;
+    const gdi::detail::PixelRows& target = to->pixels;
     std::int64_t left = INT64_MAX, right = INT64_MIN, top = INT64_MAX, bottom = INT64_MIN;
     for (std::size_t r = 0; r < rows.source.size(); ++r) {
         const std::int32_t sy0 = rows.source[r];
         if (sy0 < 0) continue;
         const auto ty = static_cast<std::int32_t>(rows.first + std::int64_t(r) * rows.step);
-        const std::uint32_t* srow = &read->data[std::size_t(sy0) * std::size_t(read->width)];
-        std::uint32_t* trow = &target.data[std::size_t(ty) * std::size_t(target.width)];
+        const std::uint32_t* srow = read.Row(sy0);
+        std::uint32_t* trow = target.Row(ty);
         bool any = false;
         for (std::size_t c = 0; c < cols.source.size(); ++c) {
             const std::int32_t sx0 = cols.source[c];
@@ -122,7 +124,7 @@ std::optional<std::pair<Surface, std::size_t>> PixelAt(HDC hdc, std::int32_t x, 
     const std::int64_t py = std::int64_t{y} + s->origin.y;
     if (px < s->clip.Left || px >= s->clip.Right || py < s->clip.Top || py >= s->clip.Bottom)
         return std::nullopt;
-    const std::size_t index = std::size_t(py) * std::size_t(s->pixels->width) + std::size_t(px);
+    const std::size_t index = std::size_t(py) * std::size_t(s->pixels.pitch) + std::size_t(px);
     return std::pair{std::move(*s), index};
 }
 
@@ -131,17 +133,17 @@ std::optional<std::pair<Surface, std::size_t>> PixelAt(HDC hdc, std::int32_t x, 
 COLORREF GetPixel(HDC hdc, std::int32_t x, std::int32_t y) {
     auto at = PixelAt(hdc, x, y);
     if (!at) return CLR_INVALID;
-    return Swap(at->first.pixels->data[at->second]);
+    return Swap(at->first.pixels.data[at->second]);
 }
 
 COLORREF SetPixel(HDC hdc, std::int32_t x, std::int32_t y, COLORREF color) {
     auto at = PixelAt(hdc, x, y);
     if (!at || (color & 0xFF000000)) return CLR_INVALID;
     auto& [surface, index] = *at;
-    surface.pixels->data[index] = Swap(color);
+    surface.pixels.data[index] = Swap(color);
     if (surface.notify) {
-        const auto px = static_cast<std::int32_t>(index % std::size_t(surface.pixels->width));
-        const auto py = static_cast<std::int32_t>(index / std::size_t(surface.pixels->width));
+        const auto px = static_cast<std::int32_t>(index % std::size_t(surface.pixels.pitch));
+        const auto py = static_cast<std::int32_t>(index / std::size_t(surface.pixels.pitch));
         surface.notify(RECT{px, py, px + 1, py + 1});
     }
     return color;

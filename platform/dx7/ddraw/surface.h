@@ -40,8 +40,9 @@ public:
     // back end as presented, once, also when nothing of it was visible (an empty RECT).
     std::int32_t Blt(RECT& dest, DirectDrawSurface7* source, RECT& sourceRect, std::int32_t flags);
 
-    // A GDI device context over the surface's pixels. GDI draws into a copy that flows back
-    // into the surface at ReleaseDC (only the part drawing changed). One DC at a time:
+    // A GDI device context over the surface's pixels. An X8R8G8B8 surface is drawn on in
+    // place; other formats through a 32-bit copy that flows back into the surface at ReleaseDC
+    // (only the part drawing changed). One DC at a time:
     // DDERR_DCALREADYCREATED for a second GetDC before ReleaseDC.
     std::int32_t GetDC();
     void ReleaseDC(std::int32_t hdc);
@@ -85,8 +86,10 @@ private:
     // Bytes of the rows, kept in 32-bit words so that 32-bit pixels can also be written as words.
     std::unique_ptr<std::uint32_t[]> words_;
     com::ComPtr<DirectDrawClipper> clipper_;
-    // The device context handed out by GetDC, over a 32-bit copy of the pixels.
+    // The device context handed out by GetDC: over the surface's own rows when they are
+    // 32-bit pixels without alpha, else over a 32-bit copy that flows back at ReleaseDC.
     struct DeviceContext {
+        bool direct = false;
         backend::Pixels copy;
         std::int32_t hdc = 0;
         RECT dirty{};  // the part GDI changed

@@ -35,6 +35,16 @@ std::int32_t DirectDrawSurface7::GetDC() {
     dx7::CheckFault("DirectDrawSurface7.GetDC");
     if (dc_) com::Raise(DDERR_DCALREADYCREATED, "The surface already has a device context");
     auto dc = std::make_unique<DeviceContext>();
+    const dx7::PixelView view = Pixels();
+    if (!IsPrimary() && view.format == dx7::PixelFormat::X8R8G8B8 && view.pitch % 4 == 0) {
+        // GDI writes 0x00RRGGBB, which is what these rows hold.
+        dc->direct = true;
+        dc->hdc = gdi::CreateDCForRows(reinterpret_cast<std::uint32_t*>(view.bits), view.width,
+                                       view.height, view.pitch / 4, {});
+        if (!dc->hdc) com::Raise(DDERR_NODC, "No device context could be made for the surface");
+        dc_ = std::move(dc);
+        return dc_->hdc;
+    }
     dc->copy = CopyOf(*this);
     DeviceContext* raw = dc.get();
     dc->hdc = gdi::CreateDCForPixels(&raw->copy, [raw](const RECT& changed) {
@@ -51,6 +61,7 @@ void DirectDrawSurface7::ReleaseDC(std::int32_t hdc) {
         com::Raise(DDERR_INVALIDPARAMS, "Not a device context of this surface");
     std::unique_ptr<DeviceContext> dc = std::move(dc_);
     gdi::ReleaseExternalDC(dc->hdc);
+    if (dc->direct) return;
     const RECT bounds{0, 0, Width(), Height()};
     const RECT dirty = user32::Intersect(dc->dirty, bounds);
     if (user32::IsEmpty(dirty)) return;
