@@ -27,6 +27,16 @@ ORVO_COM_EXPORT HRESULT DllGetClassObject(const com::CLSID& clsid,
     return orvo::GetClassObject(clsid, iid, out);
 }
 
+// The library's file version, for hosts that ask for it.
+ORVO_COM_EXPORT HRESULT DllGetVersion(orvo::DLLVERSIONINFO* info) {
+    if (!info || info->cbSize != sizeof(orvo::DLLVERSIONINFO)) return com::E_INVALIDARG;
+    info->dwMajorVersion = orvo::kVersionMajor;
+    info->dwMinorVersion = orvo::kVersionMinor;
+    info->dwBuildNumber = 0;
+    info->dwPlatformID = 1;
+    return com::S_OK;
+}
+
 ORVO_COM_EXPORT HRESULT DllCanUnloadNow() {
     return orvo::CanUnload() ? com::S_OK : com::S_FALSE;
 }

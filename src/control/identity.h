@@ -26,7 +26,18 @@ inline constexpr const char* kTypeLibName = "OrvoPanoramaControl";
 inline constexpr const char* kProgID_MainControl = "OrvoPanoramaControl.MainControl_ID6";
 inline constexpr const char* kProgID_EventMonitor = "OrvoPanoramaControl.EventMonitor_ID6";
 inline constexpr const char* kLibraryFileName = "OrvoPanoramaPlugin_ID6.ocx";
-inline constexpr const char* kFileVersion = "1.6.0.0";
+// File and product version 1.06 (1.6.0.0), as DllGetVersion reports it.
+inline constexpr std::uint32_t kVersionMajor = 1;
+inline constexpr std::uint32_t kVersionMinor = 6;
+
+// What DllGetVersion fills in; cbSize is set by the caller.
+struct DLLVERSIONINFO {
+    std::uint32_t cbSize = sizeof(DLLVERSIONINFO);
+    std::uint32_t dwMajorVersion = 0;
+    std::uint32_t dwMinorVersion = 0;
+    std::uint32_t dwBuildNumber = 0;
+    std::uint32_t dwPlatformID = 0;
+};
 
 // OLEMISC_RECOMPOSEONRESIZE | CANTLINKINSIDE | INSIDEOUT | ACTIVATEWHENVISIBLE |
 // SETCLIENTSITEFIRST; the companion adds INVISIBLEATRUNTIME.

@@ -1,6 +1,7 @@
 // The control library registers both classes with their fixed identity, is created by ProgID
 // through the registry, its class factory and the class's interfaces, and unregisters
 // exactly what it wrote.
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -35,6 +36,22 @@ protected:
     std::filesystem::path folder;
     std::string registryFile, library;
 };
+
+TEST_F(RegistrationTest, LibraryReportsItsFileVersion) {
+    void* library_handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library_handle, nullptr) << ::dlerror();
+    using GetVersion = com::HRESULT (*)(DLLVERSIONINFO*);
+    auto get = reinterpret_cast<GetVersion>(::dlsym(library_handle, "DllGetVersion"));
+    ASSERT_NE(get, nullptr);
+    DLLVERSIONINFO info;
+    ASSERT_EQ(get(&info), com::S_OK);
+    EXPECT_EQ(info.dwMajorVersion, 1u);
+    EXPECT_EQ(info.dwMinorVersion, 6u);
+    info.cbSize = 3;
+    EXPECT_EQ(get(&info), com::E_INVALIDARG);
+    EXPECT_EQ(get(nullptr), com::E_INVALIDARG);
+    ::dlclose(library_handle);
+}
 
 TEST_F(RegistrationTest, RegistersBothClassesAndUnregistersExactlyThat) {
     com::Registry registry(registryFile);
