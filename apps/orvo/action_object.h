@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "com/dispatch_server.h"
+#include "com/core/dispatch_server.h"
 
 namespace orvo {
 

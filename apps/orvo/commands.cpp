@@ -6,8 +6,8 @@
 #include <limits>
 #include <map>
 
-#include "com/dispatch.h"
-#include "com/typeinfo.h"
+#include "com/core/dispatch.h"
+#include "com/core/typeinfo.h"
 
 namespace orvo {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "com/variant.h"
+#include "com/core/variant.h"
 #include "script_parser.h"
 
 namespace orvo {

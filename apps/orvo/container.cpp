@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "com/error.h"
+#include "com/core/error.h"
 #include "commands.h"
 #include "hosting/message_loop.h"
 #include "output.h"

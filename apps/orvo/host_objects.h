@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "com/variant.h"
+#include "com/core/variant.h"
 
 namespace orvo {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "com/typeinfo.h"
+#include "com/core/typeinfo.h"
 #include "script_parser.h"
 
 namespace orvo {

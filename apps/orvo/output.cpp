@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "com/dispatch.h"
+#include "com/core/dispatch.h"
 
 namespace orvo {
 

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "com/hresult.h"
-#include "com/unknown.h"
-#include "com/variant.h"
+#include "com/core/hresult.h"
+#include "com/core/unknown.h"
+#include "com/core/variant.h"
 
 namespace orvo {
 

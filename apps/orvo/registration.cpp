@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "com/error.h"
-#include "com/registry.h"
-#include "com/self_registration.h"
+#include "com/core/error.h"
+#include "com/registry/registry.h"
+#include "com/server/self_registration.h"
 
 namespace orvo {
 

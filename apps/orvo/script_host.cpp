@@ -7,9 +7,9 @@
 
 #include "action_object.h"
 #include "backend/backend.h"
-#include "com/activation.h"
-#include "com/dispatch.h"
-#include "com/error.h"
+#include "com/server/activation.h"
+#include "com/core/dispatch.h"
+#include "com/core/error.h"
 #include "hosting/control_array.h"
 #include "hosting/dispatch_object.h"
 #include "hosting/image_control.h"

@@ -4,9 +4,9 @@
 #include <ostream>
 
 #include "backend/headless/headless.h"
-#include "com/activation.h"
-#include "com/dispatch.h"
-#include "com/error.h"
+#include "com/server/activation.h"
+#include "com/core/dispatch.h"
+#include "com/core/error.h"
 #include "container.h"
 #include "hosting/form.h"
 #include "hosting/picture_box.h"

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "backend/headless/headless.h"
-#include "control/main_control_object.h"
+#include "control/viewer/main_control_object.h"
 #include "hosting/control_array.h"
 #include "hosting/image_control.h"
 #include "hosting/picture_box.h"

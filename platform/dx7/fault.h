@@ -3,7 +3,7 @@
 // helper that raises a DirectX status with a description naming the operation.
 #include <string_view>
 
-#include "com/error.h"
+#include "com/core/error.h"
 #include "dx7/status.h"
 
 namespace dx7 {

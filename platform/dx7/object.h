@@ -1,6 +1,6 @@
 #pragma once
 // Base of every DirectX object: one reference count, answering IUnknown and its own IID.
-#include "com/unknown.h"
+#include "com/core/unknown.h"
 
 namespace dx7 {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The failure statuses of DirectDraw, Direct3D and DirectInput, with the old platform's numbers.
-#include "com/hresult.h"
+#include "com/core/hresult.h"
 
 namespace dx7::detail {
 // DirectDraw and Direct3D number their own failures under facility 0x876.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "com/error.h"
+#include "com/core/error.h"
 #include "hosting/errors.h"
 #include "hosting/units.h"
 

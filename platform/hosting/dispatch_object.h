@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "com/dispatch_server.h"
-#include "com/unknown.h"
+#include "com/core/dispatch_server.h"
+#include "com/core/unknown.h"
 
 namespace hosting {
 

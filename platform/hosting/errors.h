@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "com/error.h"
-#include "com/hresult.h"
+#include "com/core/error.h"
+#include "com/core/hresult.h"
 
 namespace hosting {
 

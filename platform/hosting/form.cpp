@@ -1,6 +1,6 @@
 #include "hosting/form.h"
 
-#include "com/error.h"
+#include "com/core/error.h"
 #include "hosting/unhandled_error.h"
 
 namespace hosting {

@@ -3,7 +3,7 @@
 // holds a counted reference to it while one of the control's events runs, so that a host
 // dropping the control from inside the event does not destroy it under the handler. The user
 // control empties the link when it goes.
-#include "com/unknown.h"
+#include "com/core/unknown.h"
 
 namespace hosting {
 

@@ -3,7 +3,7 @@
 // mouse pointer.
 #include <cstdint>
 
-#include "com/dispatch.h"
+#include "com/core/dispatch.h"
 
 namespace hosting {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "com/error.h"
+#include "com/core/error.h"
 
 namespace hosting {
 

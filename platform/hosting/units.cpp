@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "com/error.h"
+#include "com/core/error.h"
 #include "hosting/screen.h"
 
 namespace hosting {

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "com/unknown.h"
+#include "com/core/unknown.h"
 #include "hosting/control_array.h"
 #include "hosting/image_control.h"
 #include "hosting/label.h"

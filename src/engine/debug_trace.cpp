@@ -1,5 +1,5 @@
 // DebugTrace: fixed markers at fixed points of the run; nothing is shown, written or kept.
-#include "control/main_control.h"
+#include "control/viewer/main_control.h"
 
 namespace orvo {
 

@@ -1,6 +1,6 @@
 // The frame loop: one frame after another until EndNow, yielding to the host between frames.
-#include "com/error.h"
-#include "control/main_control.h"
+#include "com/core/error.h"
+#include "control/viewer/main_control.h"
 #include "hosting/message_loop.h"
 
 namespace orvo {

@@ -1,6 +1,6 @@
 // Pause: a busy wait that yields to the host between clock readings unless told not to.
 #include "backend/backend.h"
-#include "control/main_control.h"
+#include "control/viewer/main_control.h"
 #include "hosting/message_loop.h"
 
 namespace orvo {

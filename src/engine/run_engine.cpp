@@ -1,7 +1,7 @@
 // The engine run: deferred start through the one-shot timer, a single-frame run, and the
 // run sequence itself.
-#include "com/error.h"
-#include "control/main_control.h"
+#include "com/core/error.h"
+#include "control/viewer/main_control.h"
 #include "hosting/msgbox.h"
 #include "hosting/unhandled_error.h"
 #include "render/mod_math.h"

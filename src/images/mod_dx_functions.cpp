@@ -1,7 +1,7 @@
 #include "images/mod_dx_functions.h"
 
-#include "com/dispatch.h"
-#include "com/error.h"
+#include "com/core/dispatch.h"
+#include "com/core/error.h"
 #include "gdi/gdi.h"
 
 #include <utility>

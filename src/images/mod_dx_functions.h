@@ -1,6 +1,6 @@
 #pragma once
 // modDXFunctions: new DirectDraw surfaces filled with a picture by a GDI stretch copy.
-#include "com/variant.h"
+#include "com/core/variant.h"
 #include "dx7/dx7.h"
 
 namespace orvo {

@@ -1,8 +1,8 @@
 // The host hands over its panorama picture: the size is recorded in twips and a texture
 // reload is requested for the next frame.
-#include "com/dispatch.h"
-#include "com/error.h"
-#include "control/main_control.h"
+#include "com/core/dispatch.h"
+#include "com/core/error.h"
+#include "control/viewer/main_control.h"
 #include "hosting/picture.h"
 #include "images/mod_dx_functions.h"
 

@@ -1,6 +1,6 @@
 // Copies of the rendered view into a host picture box or into picMain.
-#include "com/dispatch.h"
-#include "control/main_control.h"
+#include "com/core/dispatch.h"
+#include "control/viewer/main_control.h"
 
 namespace orvo {
 

@@ -1,7 +1,7 @@
 // The four texture loaders, their shared format search, and the frame loop's reload step.
-#include "com/dispatch.h"
-#include "com/error.h"
-#include "control/main_control.h"
+#include "com/core/dispatch.h"
+#include "com/core/error.h"
+#include "control/viewer/main_control.h"
 #include "hosting/msgbox.h"
 #include "hosting/screen.h"
 #include "images/mod_dx_functions.h"

@@ -1,6 +1,6 @@
 // Escape and the mouse buttons switch between looking around and the host's menu.
-#include "com/dispatch.h"
-#include "control/main_control.h"
+#include "com/core/dispatch.h"
+#include "control/viewer/main_control.h"
 
 namespace orvo {
 

@@ -2,7 +2,7 @@
 // modAPIs: thin wrappers of the cursor clip.
 #include <cstdint>
 
-#include "com/variant.h"
+#include "com/core/variant.h"
 
 namespace orvo {
 

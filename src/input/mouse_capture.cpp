@@ -1,8 +1,8 @@
 // Cursor capture on the centre pixel of the view, and the relative mouse device.
 #include <cmath>
 
-#include "com/error.h"
-#include "control/main_control.h"
+#include "com/core/error.h"
+#include "control/viewer/main_control.h"
 #include "hosting/screen.h"
 #include "input/mod_apis.h"
 #include "user32/user32.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "com/error.h"
+#include "com/core/error.h"
 #include "render/full_turn.h"
 
 namespace orvo {

@@ -1,8 +1,8 @@
 // The cylinder mesh: n four-vertex strips around the y axis, the texture wrapped once.
 #include <cmath>
 
-#include "com/error.h"
-#include "control/main_control.h"
+#include "com/core/error.h"
+#include "control/viewer/main_control.h"
 #include "render/full_turn.h"
 
 namespace orvo {

@@ -2,8 +2,8 @@
 // order.
 #include <limits>
 
-#include "com/error.h"
-#include "control/main_control.h"
+#include "com/core/error.h"
+#include "control/viewer/main_control.h"
 #include "hosting/msgbox.h"
 
 namespace orvo {

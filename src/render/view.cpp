@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "com/error.h"
-#include "control/main_control.h"
+#include "com/core/error.h"
+#include "control/viewer/main_control.h"
 #include "render/full_turn.h"
 #include "render/mod_math.h"
 

@@ -1,12 +1,12 @@
-#include "com/activation.h"
+#include "com/server/activation.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "com/registry.h"
-#include "com/self_registration.h"
+#include "com/registry/registry.h"
+#include "com/server/self_registration.h"
 #include "temp_registry.h"
 #include "test_server.h"
 

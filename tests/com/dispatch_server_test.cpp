@@ -1,4 +1,4 @@
-#include "com/dispatch_server.h"
+#include "com/core/dispatch_server.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "com/dispatch.h"
-#include "com/dispatch_server.h"
+#include "com/core/dispatch.h"
+#include "com/core/dispatch_server.h"
 #include "sample_object.h"
 
 using namespace com;

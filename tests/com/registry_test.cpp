@@ -1,11 +1,11 @@
-#include "com/registry.h"
+#include "com/registry/registry.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <thread>
 
-#include "com/error.h"
+#include "com/core/error.h"
 #include "temp_registry.h"
 
 using namespace com;

@@ -7,7 +7,7 @@
 //   ReadOnly As String                     get only            DISPID 4
 //   Fail()                                 raises division by zero "Sample failure"  DISPID 5
 //   UseMissingAsInteger(Optional x As Integer)  reads x without checking  DISPID 6
-#include "com/dispatch_server.h"
+#include "com/core/dispatch_server.h"
 
 class Sample final : public com::Object<com::IDispatch> {
 public:

@@ -1,11 +1,11 @@
-#include "com/self_registration.h"
+#include "com/server/self_registration.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "com/error.h"
-#include "com/registry.h"
+#include "com/core/error.h"
+#include "com/registry/registry.h"
 #include "temp_registry.h"
 
 using namespace com;

@@ -1,10 +1,10 @@
 // A small server library: two classes, its own registration, and the four entry points.
 #include "test_server.h"
 
-#include "com/class_factory.h"
-#include "com/dispatch_server.h"
-#include "com/self_registration.h"
-#include "com/server_exports.h"
+#include "com/server/class_factory.h"
+#include "com/core/dispatch_server.h"
+#include "com/server/self_registration.h"
+#include "com/server/server_exports.h"
 
 using namespace com;
 

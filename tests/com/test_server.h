@@ -3,8 +3,8 @@
 //   OrvoTest.Counter  Value (DISPID 1) get/put I4; Add(a As Long, Optional b As Long) As Long
 //                     (DISPID 2) adds to Value and returns it
 //   OrvoTest.Broken   its construction fails with E_ACCESSDENIED "The broken class refuses"
-#include "com/dispatch.h"
-#include "com/guid.h"
+#include "com/core/dispatch.h"
+#include "com/core/guid.h"
 
 namespace test_server {
 

@@ -1,11 +1,11 @@
-#include "com/variant.h"
+#include "com/core/variant.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "com/dispatch.h"
-#include "com/error.h"
+#include "com/core/dispatch.h"
+#include "com/core/error.h"
 #include "sample_object.h"
 
 using namespace com;

@@ -1,7 +1,7 @@
 // The state record and the members that only read or write it, through both paths.
 #include <climits>
 
-#include "control/main_control_interface.h"
+#include "control/viewer/main_control_interface.h"
 #include "viewer_fixture.h"
 
 namespace orvo::testing {

@@ -1,5 +1,5 @@
 // The companion stops the viewer it was given when the host tears it down.
-#include "control/event_monitor.h"
+#include "control/companion/event_monitor.h"
 #include "viewer_fixture.h"
 
 namespace orvo::testing {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "com/dispatch_server.h"
+#include "com/core/dispatch_server.h"
 #include "hosting/control_array.h"
 #include "hosting/image_control.h"
 #include "hosting/picture.h"

@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
-#include "com/activation.h"
-#include "com/registry.h"
-#include "com/self_registration.h"
-#include "control/identity.h"
-#include "control/main_control_interface.h"
+#include "com/server/activation.h"
+#include "com/registry/registry.h"
+#include "com/server/self_registration.h"
+#include "control/server/identity.h"
+#include "control/viewer/main_control_interface.h"
 #include "viewer_fixture.h"
 
 namespace orvo::testing {

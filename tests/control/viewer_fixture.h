@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backend/headless/headless.h"
-#include "control/main_control_object.h"
+#include "control/viewer/main_control_object.h"
 #include "hosting/message_loop.h"
 #include "user32/user32.h"
 

@@ -9,7 +9,7 @@
 
 #include "backend/backend.h"
 #include "backend/headless/headless.h"
-#include "com/error.h"
+#include "com/core/error.h"
 #include "dx7/dx7.h"
 #include "user32/user32.h"
 

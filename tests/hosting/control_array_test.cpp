@@ -2,7 +2,7 @@
 // control's own members.
 #include <vector>
 
-#include "com/dispatch.h"
+#include "com/core/dispatch.h"
 #include "hosting/control_array.h"
 #include "hosting/errors.h"
 #include "hosting/image_control.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "com/dispatch.h"
+#include "com/core/dispatch.h"
 #include "hosting/errors.h"
 #include "hosting/label.h"
 #include "hosting/msgbox.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "com/dispatch.h"
+#include "com/core/dispatch.h"
 #include "hosting/msgbox.h"
 #include "hosting/picture_box.h"
 #include "hosting/timer.h"

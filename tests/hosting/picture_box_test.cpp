@@ -2,7 +2,7 @@
 // Image, the mouse pointer and the cursor it gives, and late-bound calls with bad arguments.
 #include <vector>
 
-#include "com/dispatch.h"
+#include "com/core/dispatch.h"
 #include "hosting/errors.h"
 #include "hosting/picture_box.h"
 #include "hosting/screen.h"

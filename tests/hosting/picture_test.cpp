@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "com/dispatch.h"
+#include "com/core/dispatch.h"
 #include "hosting/picture.h"
 #include "hosting_fixture.h"
 

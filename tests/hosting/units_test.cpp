@@ -1,7 +1,7 @@
 // Twips, pixels and HIMETRIC: the screen's ratio, ScaleX/ScaleY and the placement rounding.
 #include <cmath>
 
-#include "com/error.h"
+#include "com/core/error.h"
 #include "hosting/picture_box.h"
 #include "hosting/screen.h"
 #include "hosting/units.h"

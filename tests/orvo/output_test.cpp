@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "com/dispatch.h"
+#include "com/core/dispatch.h"
 #include "output.h"
 
 namespace orvo {

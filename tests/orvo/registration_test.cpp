@@ -7,8 +7,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "com/error.h"
-#include "com/registry.h"
+#include "com/core/error.h"
+#include "com/registry/registry.h"
 #include "registration.h"
 
 namespace orvo {

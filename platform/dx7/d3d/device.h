@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "com/unknown.h"
+#include "com/core/unknown.h"
 #include "dx7/d3d/transform.h"
 #include "dx7/object.h"
 #include "dx7/types.h"

@@ -3,7 +3,7 @@
 // the hardware (HAL) device.
 #include <string_view>
 
-#include "com/unknown.h"
+#include "com/core/unknown.h"
 #include "dx7/object.h"
 
 class DirectDrawSurface7;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "backend/backend.h"
-#include "com/unknown.h"
+#include "com/core/unknown.h"
 #include "dx7/ddraw/clipper.h"
 #include "dx7/ddraw/pixel_view.h"
 #include "dx7/object.h"

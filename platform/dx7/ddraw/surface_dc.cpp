@@ -2,7 +2,7 @@
 // into the surface's own format when the context is released.
 #include <algorithm>
 
-#include "com/error.h"
+#include "com/core/error.h"
 #include "dx7/ddraw/surface.h"
 #include "dx7/fault.h"
 #include "dx7/status.h"

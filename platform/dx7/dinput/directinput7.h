@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "com/unknown.h"
+#include "com/core/unknown.h"
 #include "dx7/object.h"
 #include "dx7/types.h"
 

@@ -1,8 +1,0 @@
-#pragma once
-#include "com/guid.h"
-#include "com/hresult.h"
-
-namespace orvo {
-// The class object of either class of the library.
-com::HRESULT GetClassObject(const com::CLSID& clsid, const com::IID& iid, void** out);
-}  // namespace orvo
