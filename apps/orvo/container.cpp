@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "backend/create.h"
 #include "com/core/error.h"
 #include "commands.h"
 #include "hosting/message_loop.h"
@@ -127,6 +128,8 @@ int RunScript(const std::string& file, std::ostream& out, std::ostream& err) {
     std::optional<ScriptError> error;
     std::string fatal;
     try {
+        // Scripts drive the headless back end: injected input, recorded message boxes.
+        backend::Install(backend::Create("headless"));
         ScriptHost host(output);
         ScriptRunner runner(
             std::move(commands), host, [&host](const Command& c) { return host.Execute(c); },

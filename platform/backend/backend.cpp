@@ -1,10 +1,8 @@
 #include "backend/backend.h"
 
-#include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
-
-#include "backend/headless/headless.h"
 
 namespace backend {
 
@@ -24,9 +22,13 @@ std::set<std::string, std::less<>>& Failures() {
 
 Backend& Current() {
     auto& slot = Slot();
-    if (!slot) slot = std::make_unique<Headless>();
+    if (!slot)
+        throw std::logic_error(
+            "no back end installed: the host calls backend::Install(backend::Create(name)) first");
     return *slot;
 }
+
+bool Installed() { return Slot() != nullptr; }
 
 std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend) {
     auto previous = std::move(Slot());

@@ -1,6 +1,7 @@
 #pragma once
-// Where pixels, cursor, input and dialogs really go. The platform layers above are written
-// once; a back end (headless, or a desktop window) decides what happens underneath.
+// The back-end contract: where pixels, cursor, input and dialogs really go. The platform
+// layers above are written once; a back end (headless, or a desktop window) decides what
+// happens underneath. This header includes nothing above it.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "user32/rect.h"
+#include "backend/geometry.h"
 
 namespace backend {
 
@@ -34,6 +35,7 @@ struct CursorImage {
     std::int32_t hotY = 0;
 };
 
+// What the relative mouse device counted since it was last read.
 struct MouseCounts {
     std::int32_t dx = 0, dy = 0, dz = 0;
     std::array<std::uint8_t, 4> buttons{};
@@ -41,18 +43,30 @@ struct MouseCounts {
 
 // Input that the back end delivers to windows; the hosting message loop dispatches it.
 struct InputEvent {
-    enum class Kind { MouseDown, MouseUp, KeyDown, KeyUp, Quit } kind = Kind::MouseDown;
-    std::int32_t window = 0;  // target window handle; 0 for the focused one
-    std::int32_t button = 0;  // 1 left, 2 right, 4 middle
+    enum class Kind { MouseDown, MouseUp, KeyDown, KeyUp, Quit, MouseMove, Wheel } kind = Kind::MouseDown;
+    std::int32_t window = 0;  // target window handle; 0 for the one under the cursor / focused
+    std::int32_t button = 0;  // 1 left, 2 right, 4 middle (for a move: the buttons held)
     std::int32_t shift = 0;   // 1 shift, 2 control, 4 alt
     std::int32_t x = 0, y = 0;  // client pixels
     std::int32_t keyCode = 0;
+    std::int32_t wheel = 0;  // Wheel: 120 a notch, positive away from the user
 };
 
 struct MessageBoxRecord {
     std::string caption;
     std::string text;
     std::int32_t style = 0;
+};
+
+// What a back end needs of a window, handed over whenever the window changes, so that a back
+// end never asks the window manager above it.
+struct WindowSnapshot {
+    std::int32_t hwnd = 0;
+    std::int32_t parent = 0;  // 0 for a top-level window
+    RECT screen{};            // its rectangle (the client area) in screen pixels
+    bool visible = false;     // shown itself and every ancestor shown
+    bool destroyed = false;   // the window is gone: forget it
+    std::string title;
 };
 
 class Backend {
@@ -67,10 +81,11 @@ public:
     // A region of the screen has new pixels (a present).
     virtual void Presented(const RECT& region) = 0;
 
-    // A window was created, moved, shown, hidden or destroyed.
-    virtual void WindowChanged(std::int32_t hwnd) = 0;
+    // A window was created, moved, shown, hidden, renamed, re-parented or destroyed.
+    virtual void WindowChanged(const WindowSnapshot& window) = 0;
 
-    // The cursor. The clip is global and the back end holds the cursor inside it.
+    // The cursor, in screen pixels. The clip is global and the back end holds the cursor
+    // inside it (right and bottom exclusive).
     virtual POINT CursorPos() const = 0;
     virtual void SetCursorPos(POINT p) = 0;
     virtual void SetCursorClip(const std::optional<RECT>& clip) = 0;
@@ -83,6 +98,9 @@ public:
 
     // Input waiting to be dispatched, oldest first; the queue is emptied.
     virtual std::vector<InputEvent> TakeInput() = 0;
+    // Blocks until input is waiting or Now() reaches `deadline`; true when input is waiting.
+    // A deadline already passed only looks.
+    virtual bool WaitForEvents(double deadline) = 0;
 
     // A modal message box; returns the button pressed (1 = OK).
     virtual std::int32_t ShowMessageBox(const MessageBoxRecord& box) = 0;
@@ -91,9 +109,12 @@ public:
     virtual double Now() const = 0;
 };
 
-// The back end in use; a headless one is created on first use when none was installed.
+// The back end in use. The host installs one before anything draws; until then this throws
+// std::logic_error.
 Backend& Current();
-// Installs a back end; returns the previous one.
+// Whether a back end is installed.
+bool Installed();
+// Installs a back end (nullptr removes it); returns the previous one.
 std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend);
 
 // Named platform operations ("Direct3D7.CreateDevice") that a test has made fail.

@@ -75,8 +75,12 @@ void DispatchInput() {
             case backend::InputEvent::Kind::MouseDown: DispatchMouseDown(e); break;
             case backend::InputEvent::Kind::KeyDown: DispatchKeyDown(e); break;
             case backend::InputEvent::Kind::Quit: L().quit = true; break;
+            // Nothing hosted here has events for releases, pointer motion or the wheel (the
+            // viewer reads motion from the relative mouse device).
             case backend::InputEvent::Kind::MouseUp:
-            case backend::InputEvent::Kind::KeyUp: break;
+            case backend::InputEvent::Kind::KeyUp:
+            case backend::InputEvent::Kind::MouseMove:
+            case backend::InputEvent::Kind::Wheel: break;
         }
     }
 }

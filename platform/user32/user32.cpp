@@ -21,13 +21,13 @@ struct Window {
     HWND parent = 0;
     std::int32_t x = 0, y = 0, w = 0, h = 0;  // in the parent's client area
     bool visible = true;
+    std::string title;
 };
 
 struct Table {
     std::map<HWND, Window> windows;
     HWND next = 0x10010;  // handles look like the old platform's: small, even, non-zero
     HWND focus = 0;
-    std::function<void(HWND)> observer;
 };
 
 Table& T() {
@@ -41,9 +41,38 @@ Window* Find(HWND hwnd) {
     return it == w.end() ? nullptr : &it->second;
 }
 
+RECT ScreenRect(HWND hwnd);
+
+backend::WindowSnapshot Snapshot(HWND hwnd) {
+    backend::WindowSnapshot s;
+    s.hwnd = hwnd;
+    const Window* w = Find(hwnd);
+    if (!w) {
+        s.destroyed = true;
+        return s;
+    }
+    s.parent = w->parent;
+    s.screen = ScreenRect(hwnd);
+    s.visible = IsWindowVisible(hwnd);
+    s.title = w->title;
+    return s;
+}
+
+// Tells the back end what the window now is, and its descendants too: their place on the
+// screen and their visibility follow their ancestors'.
 void Notify(HWND hwnd) {
-    backend::Current().WindowChanged(hwnd);
-    if (T().observer) T().observer(hwnd);
+    backend::Backend& b = backend::Current();
+    b.WindowChanged(Snapshot(hwnd));
+    std::vector<HWND> pending{hwnd};
+    while (!pending.empty()) {
+        const HWND parent = pending.back();
+        pending.pop_back();
+        for (const auto& [h, w] : T().windows)
+            if (w.parent == parent) {
+                b.WindowChanged(Snapshot(h));
+                pending.push_back(h);
+            }
+    }
 }
 
 // Screen position of the window's top-left corner, summed along its parents in 64 bits
@@ -77,7 +106,7 @@ HWND CreateWindow(HWND parent, std::int32_t x, std::int32_t y, std::int32_t w, s
     auto& t = T();
     HWND hwnd = t.next;
     t.next += 2;
-    t.windows[hwnd] = Window{parent, x, y, std::max(0, w), std::max(0, h), visible};
+    t.windows[hwnd] = Window{parent, x, y, std::max(0, w), std::max(0, h), visible, {}};
     Notify(hwnd);
     return hwnd;
 }
@@ -165,7 +194,18 @@ RECT GetVisibleRect(HWND hwnd) {
     return r;
 }
 
-void SetWindowObserver(std::function<void(HWND)> observer) { T().observer = std::move(observer); }
+bool SetWindowText(HWND hwnd, std::string_view title) {
+    Window* win = Find(hwnd);
+    if (!win) return false;
+    win->title = title;
+    backend::Current().WindowChanged(Snapshot(hwnd));
+    return true;
+}
+
+std::string GetWindowText(HWND hwnd) {
+    const Window* w = Find(hwnd);
+    return w ? w->title : std::string();
+}
 
 void SetFocus(HWND hwnd) { T().focus = Find(hwnd) ? hwnd : 0; }
 HWND GetFocus() { return T().focus; }

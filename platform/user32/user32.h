@@ -2,8 +2,9 @@
 // Windows with parents, client areas and screen positions; cursor position and clip.
 // Windows here have no frame: a window's rectangle is its client area.
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "user32/rect.h"
 
@@ -29,8 +30,9 @@ bool IsWindowVisible(HWND hwnd);  // visible itself and all its ancestors
 // The part of the window that can be seen: its screen rectangle clipped by its ancestors'.
 RECT GetVisibleRect(HWND hwnd);
 
-// Called whenever a window is created, moved, shown, hidden or destroyed (for back ends).
-void SetWindowObserver(std::function<void(HWND)> observer);
+// The window's title (a top-level window's caption on a desktop).
+bool SetWindowText(HWND hwnd, std::string_view title);
+std::string GetWindowText(HWND hwnd);
 
 // The keyboard focus, for key events.
 void SetFocus(HWND hwnd);

@@ -28,6 +28,8 @@ protected:
         // The library is built beside the tests.
         library = (std::filesystem::read_symlink("/proc/self/exe").parent_path() /
                    kLibraryFileName).string();
+        // A created control sites itself on windows and the screen.
+        backend::Install(std::make_unique<backend::Headless>());
     }
     void TearDown() override {
         ::unsetenv("ORVO_REGISTRY");

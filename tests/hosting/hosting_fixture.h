@@ -19,7 +19,7 @@ public:
     std::int32_t DotsPerInchX() const override { return inner.DotsPerInchX(); }
     std::int32_t DotsPerInchY() const override { return inner.DotsPerInchY(); }
     void Presented(const RECT& r) override { inner.Presented(r); }
-    void WindowChanged(std::int32_t hwnd) override { inner.WindowChanged(hwnd); }
+    void WindowChanged(const backend::WindowSnapshot& w) override { inner.WindowChanged(w); }
     POINT CursorPos() const override { return inner.CursorPos(); }
     void SetCursorPos(POINT p) override { inner.SetCursorPos(p); }
     void SetCursorClip(const std::optional<RECT>& c) override { inner.SetCursorClip(c); }
@@ -29,6 +29,8 @@ public:
     }
     backend::MouseCounts ReadMouseCounts() override { return inner.ReadMouseCounts(); }
     std::vector<backend::InputEvent> TakeInput() override { return inner.TakeInput(); }
+    // The test's clock does not move by itself: a wait only looks.
+    bool WaitForEvents(double) override { return inner.WaitForEvents(0); }
     std::int32_t ShowMessageBox(const backend::MessageBoxRecord& b) override {
         return inner.ShowMessageBox(b);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <thread>
 #include <utility>
 
 namespace backend {
@@ -13,6 +14,13 @@ Headless::Headless(HeadlessOptions options)
 void Headless::Presented(const RECT& region) {
     ++presents_;
     if (onPresent) onPresent(region);
+}
+
+void Headless::WindowChanged(const WindowSnapshot& window) {
+    if (window.destroyed)
+        windows_.erase(window.hwnd);
+    else
+        windows_[window.hwnd] = window;
 }
 
 void Headless::SetCursorPos(POINT p) {
@@ -71,6 +79,14 @@ std::vector<InputEvent> Headless::TakeInput() {
     return out;
 }
 
+bool Headless::WaitForEvents(double deadline) {
+    // Nothing arrives from outside: input is only what was injected before the wait.
+    if (!input_.empty()) return true;
+    const double wait = deadline - Now();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    return !input_.empty();
+}
+
 std::int32_t Headless::ShowMessageBox(const MessageBoxRecord& box) {
     boxes_.push_back(box);
     if (onMessageBox) onMessageBox(box);
@@ -82,6 +98,6 @@ double Headless::Now() const {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-Headless* CurrentHeadless() { return dynamic_cast<Headless*>(&Current()); }
+Headless* CurrentHeadless() { return Installed() ? dynamic_cast<Headless*>(&Current()) : nullptr; }
 
 }  // namespace backend

@@ -3,7 +3,7 @@
 // message box recorded and answered at once.
 #include <deque>
 #include <functional>
-#include <mutex>
+#include <map>
 
 #include "backend/backend.h"
 
@@ -24,7 +24,7 @@ public:
     std::int32_t DotsPerInchX() const override { return options_.dpi; }
     std::int32_t DotsPerInchY() const override { return options_.dpi; }
     void Presented(const RECT& region) override;
-    void WindowChanged(std::int32_t) override {}
+    void WindowChanged(const WindowSnapshot& window) override;
 
     POINT CursorPos() const override { return cursor_; }
     void SetCursorPos(POINT p) override;
@@ -34,6 +34,7 @@ public:
 
     MouseCounts ReadMouseCounts() override;
     std::vector<InputEvent> TakeInput() override;
+    bool WaitForEvents(double deadline) override;
     std::int32_t ShowMessageBox(const MessageBoxRecord& box) override;
     double Now() const override;
 
@@ -44,6 +45,8 @@ public:
     std::int32_t CursorShape() const { return pointer_; }
     const std::optional<CursorImage>& CustomCursor() const { return custom_; }
     std::uint64_t PresentCount() const { return presents_; }
+    // The windows as the last snapshots described them, destroyed ones dropped.
+    const std::map<std::int32_t, WindowSnapshot>& Windows() const { return windows_; }
 
     // Observers, called as things happen (the script container prints them).
     std::function<void(const RECT&)> onPresent;
@@ -64,9 +67,10 @@ private:
     std::deque<InputEvent> input_;
     std::vector<MessageBoxRecord> boxes_;
     std::uint64_t presents_ = 0;
+    std::map<std::int32_t, WindowSnapshot> windows_;
 };
 
-// The headless back end in use, or nullptr when another back end is installed.
+// The headless back end in use, or nullptr when another back end (or none) is installed.
 Headless* CurrentHeadless();
 
 }  // namespace backend
