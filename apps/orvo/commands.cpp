@@ -1,10 +1,13 @@
 #include "commands.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
+#include <vector>
 
 #include "com/core/dispatch.h"
 #include "com/core/typeinfo.h"
@@ -12,6 +15,38 @@
 namespace orvo {
 
 namespace {
+
+// The fault name a misspelt one most likely meant: the closest by edit distance, ignoring
+// case, when it is at most two edits away; "" otherwise.
+std::string_view NearestFaultName(std::string_view wrong) {
+    auto distance = [](std::string_view a, std::string_view b) {
+        std::vector<std::size_t> row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                                  std::tolower(static_cast<unsigned char>(b[j - 1]));
+                const std::size_t next =
+                    std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+                diagonal = row[j];
+                row[j] = next;
+            }
+        }
+        return row[b.size()];
+    };
+    // Script words are short; a very long one is nothing near a name.
+    if (wrong.size() > 100) return {};
+    std::string_view best;
+    std::size_t bestDistance = 3;
+    for (std::string_view name : faults::kFaultNames)
+        if (const std::size_t d = distance(wrong, name); d < bestDistance) {
+            best = name;
+            bestDistance = d;
+        }
+    return best;
+}
 
 // The words after the command name, with the line for messages.
 class Words {
@@ -222,11 +257,15 @@ const std::map<std::string, Builder, std::less<>>& Table() {
          [](const Words& w) -> CommandKind {
              w.Expect(1, 1, "fail OPERATION");
              const std::string& op = w.at(0).text;
-             const std::size_t dot = op.find('.');
-             if (dot == std::string::npos || !IsName(op.substr(0, dot)) ||
-                 !IsName(op.substr(dot + 1)))
-                 w.Fail("an operation is named Object.Operation, not '" + op + "'");
-             return cmd::Fail{op};
+             const std::optional<faults::Fault> fault = faults::FromName(op);
+             if (!fault) {
+                 std::string message =
+                     "'" + op + "' is not an operation that can be made to fail";
+                 if (const std::string_view near = NearestFaultName(op); !near.empty())
+                     message += " (did you mean " + std::string(near) + "?)";
+                 w.Fail(message);
+             }
+             return cmd::Fail{*fault};
          }},
         {"save",
          [](const Words& w) -> CommandKind {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "com/core/variant.h"
+#include "faults/fault.h"
 #include "script_parser.h"
 
 namespace orvo {
@@ -48,7 +49,7 @@ struct Echo { std::string text; };
 struct Mouse { std::int32_t dx, dy; };
 struct Press { std::string name; std::int32_t button; };
 struct Key { std::string name; std::int32_t code; };
-struct Fail { std::string operation; };
+struct Fail { faults::Fault fault; };
 struct Save { std::string name, file; };
 struct Release { std::string name; };
 }  // namespace cmd

@@ -1,13 +1,11 @@
 #include "container.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "backend/create.h"
 #include "com/core/error.h"
@@ -140,8 +138,7 @@ int RunScript(const std::string& file, std::ostream& out, std::ostream& err) {
             // and this loop waits inside DoEvents until the loop has returned.
             while (!runner.ended()) {
                 hosting::DoEvents();
-                if (runner.waitingOnTime())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (runner.waitingOnTime()) hosting::WaitForEvents(hosting::Now() + 0.001);
             }
         }
         host.Teardown();

@@ -20,6 +20,7 @@
 #include "hosting/units.h"
 #include "image_list.h"
 #include "imaging/picture_file.h"
+#include "testing/faults/injection.h"
 #include "user32/user32.h"
 
 namespace orvo {
@@ -114,7 +115,7 @@ ScriptHost::~ScriptHost() { Teardown(); }
 // ---- The loop as the runner sees it.
 
 int ScriptHost::PassDepth() const { return hosting::PassDepth(); }
-double ScriptHost::Now() const { return backend::Current().Now(); }
+double ScriptHost::Now() const { return hosting::Now(); }
 
 bool ScriptHost::FrameLoopCanStart() const {
     for (const hosting::Timer* t : hosting::registry::Timers())
@@ -274,7 +275,7 @@ Block ScriptHost::Execute(const Command& command) {
             } else if constexpr (std::is_same_v<C, cmd::Key>) {
                 DoKey(line, c);
             } else if constexpr (std::is_same_v<C, cmd::Fail>) {
-                backend::FailOperation(c.operation);
+                faults::Inject(c.fault);
             } else if constexpr (std::is_same_v<C, cmd::Save>) {
                 DoSave(line, c);
             } else if constexpr (std::is_same_v<C, cmd::Release>) {

@@ -1,8 +1,6 @@
 #include "backend/backend.h"
 
-#include <set>
 #include <stdexcept>
-#include <string>
 
 namespace backend {
 
@@ -13,10 +11,6 @@ namespace {
 std::unique_ptr<Backend>& Slot() {
     static std::unique_ptr<Backend> slot;
     return slot;
-}
-std::set<std::string, std::less<>>& Failures() {
-    static std::set<std::string, std::less<>> failures;
-    return failures;
 }
 }  // namespace
 
@@ -34,13 +28,6 @@ std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend) {
     auto previous = std::move(Slot());
     Slot() = std::move(backend);
     return previous;
-}
-
-void FailOperation(std::string_view operation) { Failures().emplace(operation); }
-void ClearFailures() { Failures().clear(); }
-bool ShouldFail(std::string_view operation) {
-    auto& f = Failures();
-    return !f.empty() && f.find(operation) != f.end();
 }
 
 }  // namespace backend

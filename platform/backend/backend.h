@@ -117,9 +117,4 @@ bool Installed();
 // Installs a back end (nullptr removes it); returns the previous one.
 std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend);
 
-// Named platform operations ("Direct3D7.CreateDevice") that a test has made fail.
-void FailOperation(std::string_view operation);
-void ClearFailures();
-bool ShouldFail(std::string_view operation);
-
 }  // namespace backend

@@ -2,13 +2,7 @@
 
 #include <string>
 
-#include "backend/backend.h"
-
 namespace dx7 {
-
-void CheckFault(std::string_view operation, com::HRESULT status) {
-    if (backend::ShouldFail(operation)) Fail(operation, status, "failed (fault injected)");
-}
 
 void Fail(std::string_view operation, com::HRESULT status, std::string_view why) {
     std::string text(operation);

@@ -5,14 +5,18 @@
 
 #include "com/core/error.h"
 #include "dx7/status.h"
+#include "faults/fault.h"
 
 namespace dx7 {
 
-// Raises `status` when a test has made `operation` ("DirectDraw7.CreateSurface") fail
-// through backend::FailOperation. Every operation calls this before anything else.
-void CheckFault(std::string_view operation, com::HRESULT status = DDERR_GENERIC);
-
 // Raises com::Error(status, "<operation>: <why>").
 [[noreturn]] void Fail(std::string_view operation, com::HRESULT status, std::string_view why);
+
+// Raises `status`, with a description naming the operation, when a test has made it fail.
+// Every operation that can be made to fail calls this before anything else.
+inline void CheckFault(faults::Fault fault, com::HRESULT status = DDERR_GENERIC) {
+    if (faults::Armed(fault)) [[unlikely]]
+        Fail(faults::Name(fault), status, "failed (fault injected)");
+}
 
 }  // namespace dx7

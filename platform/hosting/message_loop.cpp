@@ -86,7 +86,7 @@ void DispatchInput() {
 }
 
 void FireDueTimers() {
-    const double now = backend::Current().Now();
+    const double now = Now();
     // References first: a handler may destroy other timers, whose turn then passes.
     std::vector<com::ComPtr<Timer>> due;
     for (Timer* t : registry::Timers())
@@ -94,7 +94,7 @@ void FireDueTimers() {
     for (const com::ComPtr<Timer>& t : due) {
         // An earlier handler of this pass may have disabled it or be running it.
         if (!t->DueAt(now)) continue;
-        RunReportingErrors("Timer", [&] { t->Tick(backend::Current().Now()); });
+        RunReportingErrors("Timer", [&] { t->Tick(Now()); });
     }
 }
 
@@ -136,6 +136,10 @@ void DoEvents() {
     RunHook();
     UpdateCursor();
 }
+
+double Now() { return backend::Current().Now(); }
+
+bool WaitForEvents(double deadline) { return backend::Current().WaitForEvents(deadline); }
 
 void PostTask(std::function<void()> task) {
     if (!task) return;

@@ -22,6 +22,12 @@ namespace hosting {
 
 void DoEvents();
 
+// Seconds of the platform's steady clock, the one timers count: what the system reads time by.
+double Now();
+// Idles until the back end has input waiting or Now() reaches `deadline`, without a pass.
+// True when input is waiting.
+bool WaitForEvents(double deadline);
+
 // Queues work for a later pass.
 void PostTask(std::function<void()> task);
 // Drops every task still queued, unrun (for a host or a test starting afresh); returns how

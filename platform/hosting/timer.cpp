@@ -1,6 +1,6 @@
 #include "hosting/timer.h"
 
-#include "backend/backend.h"
+#include "hosting/message_loop.h"
 #include "hosting/errors.h"
 #include "hosting/object_registry.h"
 #include "hosting/owner_link.h"
@@ -18,7 +18,7 @@ Timer::~Timer() { registry::Remove(this); }
 void Timer::SetInterval(std::int32_t intervalMs) {
     if (intervalMs < 0 || intervalMs > 65535) RaiseInvalidPropertyValue();
     interval_ = intervalMs;
-    start_ = backend::Current().Now();
+    start_ = Now();
     if (onIntervalWritten) {
         // A copy: the callback may replace itself.
         auto written = onIntervalWritten;
@@ -28,7 +28,7 @@ void Timer::SetInterval(std::int32_t intervalMs) {
 
 void Timer::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    if (enabled) start_ = backend::Current().Now();
+    if (enabled) start_ = Now();
 }
 
 bool Timer::DueAt(double now) const {

@@ -46,7 +46,7 @@ TEST_F(FrameFailuresTest, LoaderErrorEndsTheLoopWithTheRequestStillPending) {
     Variant v = ObjectOf(box);
     viewer->LoadPictureFromPictureBox(v);
     frames = 0;  // the box's own painting is no frame
-    backend::FailOperation("DirectDrawSurface7.GetDC");
+    faults::Inject(faults::Fault::DirectDrawSurface7_GetDC);
     EXPECT_TRUE(com::Failed(viewer->DoEngineSingleLoop()));
     EXPECT_EQ(c().bTextureReloadPending, -1);
     EXPECT_EQ(c().bEngineRunning, -1);  // the loop ended by a failure
@@ -60,11 +60,11 @@ TEST_F(FrameFailuresTest, CopyErrorKeepsTheCopyRequested) {
     auto target = hosting::CreatePictureBox(form, 0, 0, 320 * 15, 240 * 15);
     Variant v = ObjectOf(target);
     viewer->BltToPicBox(v);
-    backend::FailOperation("DirectDrawSurface7.BltToDC");
+    faults::Inject(faults::Fault::DirectDrawSurface7_BltToDC);
     EXPECT_TRUE(com::Failed(viewer->DoEngineSingleLoop()));
     EXPECT_TRUE(c().picBltTarget);
     EXPECT_EQ(frames, 0);
-    backend::ClearFailures();
+    faults::ClearAll();
     ASSERT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);  // served by the next run
     EXPECT_FALSE(c().picBltTarget);
     EXPECT_EQ(target->ImagePixels().at(160, 120) & 0xFFFFFF, 0xFFFFFFu);
@@ -89,7 +89,7 @@ TEST_F(FrameFailuresTest, CleanUpStopsAtItsFirstFailureAndSaysSoOnce) {
     ASSERT_EQ(c().Init(c().lMainHwnd), VARIANT_TRUE);
     c().InitMouseInput();
     trace.clear();
-    backend::FailOperation("DirectInputDevice7.Unacquire");
+    faults::Inject(faults::Fault::DirectInputDevice7_Unacquire);
     c().CleanUp();
     EXPECT_EQ(trace, (std::vector<std::string>{"Line1"}));
     ASSERT_EQ(headless->MessageBoxes().size(), 1u);
@@ -98,7 +98,7 @@ TEST_F(FrameFailuresTest, CleanUpStopsAtItsFirstFailureAndSaysSoOnce) {
     EXPECT_EQ(headless->MessageBoxes()[0].style, 16);
     EXPECT_TRUE(c().objDIMouse);  // what came after the failing step was not released
     EXPECT_TRUE(c().objD3DDevice);
-    backend::ClearFailures();
+    faults::ClearAll();
     c().CleanUp();
     EXPECT_FALSE(c().objDIMouse);
     EXPECT_FALSE(c().objD3DDevice);

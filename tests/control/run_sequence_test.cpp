@@ -76,7 +76,7 @@ TEST_F(RunSequenceTest, SingleLoopWalksEveryStepInOrder) {
 }
 
 TEST_F(RunSequenceTest, NoHardwareDeviceShowsTheMessageOnceAfterTwoCleanUps) {
-    backend::FailOperation("Direct3D7.CreateDevice");
+    faults::Inject(faults::Fault::Direct3D7_CreateDevice);
     ASSERT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);
     const Trace init = {"Init Loaded", "Line6",  "DirectDraw Created", "Line7",
                         "CooperativeLevel Set", "Line8", "Primary Surface Created", "Line9",
@@ -95,7 +95,7 @@ TEST_F(RunSequenceTest, NoHardwareDeviceShowsTheMessageOnceAfterTwoCleanUps) {
 }
 
 TEST_F(RunSequenceTest, FailingFirstStepStillTracesEveryLineMarker) {
-    backend::FailOperation("DirectX7.DirectDrawCreate");
+    faults::Inject(faults::Fault::DirectX7_DirectDrawCreate);
     EXPECT_EQ(c().Init(c().lMainHwnd), VARIANT_FALSE);
     EXPECT_EQ(trace, (Trace{"Init Loaded", "Line6", "Line7", "Line8", "Line9", "Line10",
                             "Line11", "Line12", "Line13", "Line14", "Line15", "Line16"}));
@@ -205,11 +205,11 @@ TEST_F(RunSequenceTest, TerminateDuringARunStopsItAndReleasesAfterwards) {
 }
 
 TEST_F(RunSequenceTest, RunAfterAFailedRunStartsByReleasingTheLeftovers) {
-    backend::FailOperation("DirectInput7.CreateDevice");
+    faults::Inject(faults::Fault::DirectInput7_CreateDevice);
     EXPECT_TRUE(com::Failed(viewer->DoEngineSingleLoop()));
     EXPECT_TRUE(c().objD3DDevice);  // left behind by the failed run
     EXPECT_EQ(Count("Line20"), 0u);
-    backend::ClearFailures();
+    faults::ClearAll();
     trace.clear();
     ASSERT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);
     EXPECT_EQ(Trace(trace.begin(), trace.begin() + 5), Join({kCleanUp, {"Line5"}}));

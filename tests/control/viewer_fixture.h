@@ -8,6 +8,7 @@
 #include "backend/headless/headless.h"
 #include "control/viewer/main_control_object.h"
 #include "hosting/message_loop.h"
+#include "testing/faults/injection.h"
 #include "user32/user32.h"
 
 namespace orvo::testing {
@@ -15,7 +16,7 @@ namespace orvo::testing {
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        backend::ClearFailures();
+        faults::ClearAll();
         backend::Install(std::make_unique<backend::Headless>());
         headless = backend::CurrentHeadless();
         viewer = com::Make<MainControlObject>();
@@ -28,7 +29,7 @@ protected:
         }
         if (form) user32::DestroyWindow(form);
         hosting::DiscardPostedTasks();  // nothing posted by this test outlives it
-        backend::ClearFailures();
+        faults::ClearAll();
     }
 
     // Sites the viewer filling a W x H form at screen (x, y).

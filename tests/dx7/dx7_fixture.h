@@ -11,6 +11,7 @@
 #include "backend/headless/headless.h"
 #include "com/core/error.h"
 #include "dx7/dx7.h"
+#include "testing/faults/injection.h"
 #include "user32/user32.h"
 
 namespace dx7test {
@@ -35,14 +36,14 @@ protected:
         options.screenWidth = kScreenW;
         options.screenHeight = kScreenH;
         backend::Install(std::make_unique<backend::Headless>(options));
-        backend::ClearFailures();
+        faults::ClearAll();
         dx7::SetTextureFormatsOverride(std::nullopt);
         dx = CreateDirectX7();
         dd = dx->DirectDrawCreate("");
     }
     void TearDown() override {
         for (HWND w : windows_) user32::DestroyWindow(w);
-        backend::ClearFailures();
+        faults::ClearAll();
         dx7::SetTextureFormatsOverride(std::nullopt);
     }
 

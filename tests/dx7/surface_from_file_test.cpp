@@ -89,7 +89,7 @@ TEST_F(SurfaceFromFileTest, UnreadableOrBrokenFilesFail) {
     EXPECT_EQ(d.lWidth, 0);  // failures leave the description alone
     auto negative = TextureDesc(PixelFormat::X8R8G8B8, -1, 0);
     EXPECT_EQ(StatusOf([&] { dd->CreateSurfaceFromFile(Path("picture.png"), negative); }), DDERR_INVALIDPARAMS);
-    backend::FailOperation("DirectDraw7.CreateSurfaceFromFile");
+    faults::Inject(faults::Fault::DirectDraw7_CreateSurfaceFromFile);
     EXPECT_EQ(StatusOf([&] { dd->CreateSurfaceFromFile(Path("picture.png"), d); }), DDERR_GENERIC);
 }
 

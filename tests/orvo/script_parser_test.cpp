@@ -95,7 +95,9 @@ TEST(ParseCommand, RejectsBadLines) {
         {"press v 3", "BUTTON must be 1 (left), 2 (right) or 4 (middle)"},
         {"press v 8", "BUTTON must be from 1 to 4"},
         {"key v", "usage: key NAME CODE"},
-        {"fail CreateDevice", "named Object.Operation"},
+        {"fail CreateDevice", "'CreateDevice' is not an operation that can be made to fail"},
+        {"fail Direct3D7.CreateDevic", "(did you mean Direct3D7.CreateDevice?)"},
+        {"fail direct3d7.createdevice", "(did you mean Direct3D7.CreateDevice?)"},
         {"release", "usage: release NAME"},
         {R"("echo" hi)", "unknown command 'echo'"},
     };

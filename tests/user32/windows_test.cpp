@@ -1,4 +1,4 @@
-// Windows, their screen rectangles and the cursor clip the headless back end enforces.
+// Windows, their screen rectangles and visibility, and the snapshots the back end is given.
 #include <gtest/gtest.h>
 
 #include "backend/headless/headless.h"
@@ -80,55 +80,30 @@ TEST_F(WindowsTest, DestroyingAWindowDestroysItsChildren) {
     EXPECT_EQ(user32::CreateWindow(form, 0, 0, 1, 1), 0);  // no parent, no window
 }
 
-TEST_F(WindowsTest, TheCursorCannotLeaveTheClip) {
-    RECT clip{};
-    SetRect(&clip, 260, 170, 261, 171);
-    ClipCursor(&clip);
-    EXPECT_EQ(headless->CursorClip(), std::optional<RECT>(clip));
-    POINT p{};
-    GetCursorPos(&p);
-    EXPECT_EQ(p, (POINT{260, 170}));
-    SetCursorPos(0, 599);
-    GetCursorPos(&p);
-    EXPECT_EQ(p, (POINT{260, 170}));
+TEST_F(WindowsTest, TheBackEndSeesEachWindowAsItIsNow) {
+    const HWND form = Make(0, 100, 50, 400, 300);
+    const HWND child = Make(form, 30, 20, 100, 80);
+    ASSERT_TRUE(user32::SetWindowText(form, "Viewer"));
+    EXPECT_EQ(user32::GetWindowText(form), "Viewer");
+    auto seen = [&](HWND hwnd) { return headless->Windows().at(hwnd); };
+    EXPECT_EQ(seen(form).title, "Viewer");
+    EXPECT_EQ(seen(child).parent, form);
+    EXPECT_EQ(seen(child).screen, (RECT{130, 70, 230, 150}));
 
-    RECT reported{};
-    GetClipCursor(&reported);
-    EXPECT_EQ(reported, clip);
-    ClipCursor(nullptr);
-    EXPECT_FALSE(headless->CursorClip().has_value());
-    GetClipCursor(&reported);
-    EXPECT_EQ(reported, (RECT{0, 0, 800, 600}));
-    SetCursorPos(700, 500);
-    GetCursorPos(&p);
-    EXPECT_EQ(p, (POINT{700, 500}));
-    SetCursorPos(5000, -4);  // the screen still bounds it
-    GetCursorPos(&p);
-    EXPECT_EQ(p, (POINT{799, 0}));
-}
+    // A move or a hide of the parent reaches its children's snapshots too.
+    user32::MoveWindow(form, 0, 0, 400, 300);
+    EXPECT_EQ(seen(child).screen, (RECT{30, 20, 130, 100}));
+    user32::ShowWindow(form, false);
+    EXPECT_FALSE(seen(form).visible);
+    EXPECT_FALSE(seen(child).visible);
+    user32::ShowWindow(form, true);
+    EXPECT_TRUE(seen(child).visible);
 
-TEST(HeadlessTest, InjectedMotionIsReadOnceAndMessageBoxesAreAnswered) {
-    backend::Headless h;
-    h.InjectMouseMotion(3, -4);
-    h.InjectMouseMotion(7, 1, 2);
-    const backend::MouseCounts first = h.ReadMouseCounts();
-    EXPECT_EQ(first.dx, 10);
-    EXPECT_EQ(first.dy, -3);
-    EXPECT_EQ(first.dz, 2);
-    EXPECT_EQ(h.ReadMouseCounts().dx, 0);
-    EXPECT_EQ(h.ShowMessageBox({"ERROR!", "text", 16}), 1);
-    ASSERT_EQ(h.MessageBoxes().size(), 1u);
-    EXPECT_EQ(h.MessageBoxes()[0].style, 16);
-    EXPECT_EQ(h.Screen().width, 1280);
-    EXPECT_EQ(h.DotsPerInchX(), 96);
-}
-
-TEST(FaultsTest, NamedOperationsFailUntilCleared) {
-    backend::FailOperation("Direct3D7.CreateDevice");
-    EXPECT_TRUE(backend::ShouldFail("Direct3D7.CreateDevice"));
-    EXPECT_FALSE(backend::ShouldFail("Direct3D7.CreateDevic"));
-    backend::ClearFailures();
-    EXPECT_FALSE(backend::ShouldFail("Direct3D7.CreateDevice"));
+    user32::DestroyWindow(form);
+    EXPECT_EQ(headless->Windows().count(form), 0u);
+    EXPECT_EQ(headless->Windows().count(child), 0u);
+    EXPECT_FALSE(user32::SetWindowText(form, "gone"));
+    made.clear();
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ Direct3DDevice7::Direct3DDevice7(DirectDrawSurface7* target)
 
 void Direct3DDevice7::SetViewport(const D3DVIEWPORT7& vp) {
     constexpr std::string_view op = "Direct3DDevice7.SetViewport";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::Direct3DDevice7_SetViewport);
     const std::int64_t w = target_->Width(), h = target_->Height();
     if (vp.lWidth <= 0 || vp.lHeight <= 0 || vp.lX < 0 || vp.lY < 0 ||
         std::int64_t{vp.lX} + vp.lWidth > w || std::int64_t{vp.lY} + vp.lHeight > h)
@@ -43,7 +43,7 @@ void Direct3DDevice7::SetViewport(const D3DVIEWPORT7& vp) {
 
 void Direct3DDevice7::SetTransform(std::int32_t state, const D3DMATRIX& m) {
     constexpr std::string_view op = "Direct3DDevice7.SetTransform";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::Direct3DDevice7_SetTransform);
     switch (state) {
         case D3DTRANSFORMSTATE_WORLD: world_ = m; break;
         case D3DTRANSFORMSTATE_VIEW: view_ = m; break;
@@ -61,13 +61,13 @@ const D3DMATRIX& Direct3DDevice7::Transform(std::int32_t state) const {
 }
 
 void Direct3DDevice7::SetMaterial(const D3DMATERIAL7& m) {
-    dx7::CheckFault("Direct3DDevice7.SetMaterial");
+    dx7::CheckFault(faults::Fault::Direct3DDevice7_SetMaterial);
     material_ = m;
 }
 
 void Direct3DDevice7::SetRenderState(std::int32_t state, std::int32_t value) {
     constexpr std::string_view op = "Direct3DDevice7.SetRenderState";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::Direct3DDevice7_SetRenderState);
     switch (state) {
         case D3DRENDERSTATE_CULLMODE:
             if (value < D3DCULL_NONE || value > D3DCULL_CCW)
@@ -93,7 +93,7 @@ std::int32_t Direct3DDevice7::RenderState(std::int32_t state) const {
 
 void Direct3DDevice7::SetTexture(std::int32_t stage, DirectDrawSurface7* texture) {
     constexpr std::string_view op = "Direct3DDevice7.SetTexture";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::Direct3DDevice7_SetTexture);
     if (stage < 0 || stage >= kStages)
         dx7::Fail(op, DDERR_INVALIDPARAMS, "texture stage " + std::to_string(stage) + " is not 0 to 7");
     if (texture && !(texture->Caps() & DDSCAPS_TEXTURE))
@@ -106,14 +106,14 @@ DirectDrawSurface7* Direct3DDevice7::Texture(std::int32_t stage) const {
 }
 
 com::ComPtr<Direct3DEnumPixelFormats> Direct3DDevice7::GetTextureFormatsEnum() {
-    dx7::CheckFault("Direct3DDevice7.GetTextureFormatsEnum");
+    dx7::CheckFault(faults::Fault::Direct3DDevice7_GetTextureFormatsEnum);
     return com::Make<Direct3DEnumPixelFormats>(dx7::TextureFormats());
 }
 
 void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t vertexFormat,
                                     const D3DVERTEX* vertices, std::int32_t count, std::int32_t flags) {
     constexpr std::string_view op = "Direct3DDevice7.DrawPrimitive";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::Direct3DDevice7_DrawPrimitive);
     constexpr std::int32_t knownFlags = D3DDP_WAIT | D3DDP_DONOTCLIP | D3DDP_DONOTUPDATEEXTENTS | D3DDP_DONOTLIGHT;
     if (primitiveType < D3DPT_POINTLIST || primitiveType > D3DPT_TRIANGLEFAN)
         dx7::Fail(op, D3DERR_INVALIDPRIMITIVETYPE, "unknown primitive type " + std::to_string(primitiveType));

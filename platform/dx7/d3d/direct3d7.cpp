@@ -8,7 +8,7 @@
 
 com::ComPtr<Direct3DDevice7> Direct3D7::CreateDevice(std::string_view guid, DirectDrawSurface7* target) {
     constexpr std::string_view op = "Direct3D7.CreateDevice";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::Direct3D7_CreateDevice);
     if (guid != "IID_IDirect3DHALDevice")
         dx7::Fail(op, D3DERR_INVALID_DEVICE,
                   "no device \"" + std::string(guid) + "\"; the only device is IID_IDirect3DHALDevice");

@@ -33,13 +33,13 @@ std::vector<DDPIXELFORMAT> TextureFormats() {
 }  // namespace dx7
 
 std::int32_t Direct3DEnumPixelFormats::GetCount() {
-    dx7::CheckFault("Direct3DEnumPixelFormats.GetCount");
+    dx7::CheckFault(faults::Fault::Direct3DEnumPixelFormats_GetCount);
     return static_cast<std::int32_t>(formats_.size());
 }
 
 void Direct3DEnumPixelFormats::GetItem(std::int32_t index, DDPIXELFORMAT& format) {
     constexpr std::string_view op = "Direct3DEnumPixelFormats.GetItem";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::Direct3DEnumPixelFormats_GetItem);
     if (index < 1 || std::size_t(index) > formats_.size())
         dx7::Fail(op, DDERR_INVALIDPARAMS,
                   "index " + std::to_string(index) + " is outside 1 to " + std::to_string(formats_.size()));

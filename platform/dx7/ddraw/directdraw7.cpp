@@ -11,7 +11,7 @@
 
 void DirectDraw7::SetCooperativeLevel(std::int32_t hwnd, std::int32_t flags) {
     constexpr std::string_view op = "DirectDraw7.SetCooperativeLevel";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::DirectDraw7_SetCooperativeLevel);
     if (flags != DDSCL_NORMAL)
         dx7::Fail(op, DDERR_INVALIDPARAMS,
                   "only DDSCL_NORMAL (windowed use) is supported, got " + std::to_string(flags));
@@ -23,7 +23,7 @@ void DirectDraw7::SetCooperativeLevel(std::int32_t hwnd, std::int32_t flags) {
 
 com::ComPtr<DirectDrawSurface7> DirectDraw7::CreateSurface(DDSURFACEDESC2& desc) {
     constexpr std::string_view op = "DirectDraw7.CreateSurface";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::DirectDraw7_CreateSurface);
     const dx7::SurfaceRequest r = dx7::ReadSurfaceRequest(desc, false, op);
     if (r.primary) {
         if (!cooperative_)
@@ -36,12 +36,12 @@ com::ComPtr<DirectDrawSurface7> DirectDraw7::CreateSurface(DDSURFACEDESC2& desc)
 
 com::ComPtr<DirectDrawClipper> DirectDraw7::CreateClipper(std::int32_t flags) {
     constexpr std::string_view op = "DirectDraw7.CreateClipper";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::DirectDraw7_CreateClipper);
     if (flags != 0) dx7::Fail(op, DDERR_INVALIDPARAMS, "flags must be 0, got " + std::to_string(flags));
     return com::Make<DirectDrawClipper>();
 }
 
 com::ComPtr<Direct3D7> DirectDraw7::GetDirect3D() {
-    dx7::CheckFault("DirectDraw7.GetDirect3D");
+    dx7::CheckFault(faults::Fault::DirectDraw7_GetDirect3D);
     return com::Make<Direct3D7>();
 }

@@ -78,14 +78,14 @@ PixelView DirectDrawSurface7::Pixels() const {
 }
 
 void DirectDrawSurface7::SetClipper(DirectDrawClipper* clipper) {
-    dx7::CheckFault("DirectDrawSurface7.SetClipper");
+    dx7::CheckFault(faults::Fault::DirectDrawSurface7_SetClipper);
     clipper_ = com::ComPtr<DirectDrawClipper>(clipper);
 }
 
 std::int32_t DirectDrawSurface7::Blt(RECT& dest, DirectDrawSurface7* source, RECT& sourceRect,
                                      std::int32_t flags) {
     constexpr std::string_view op = "DirectDrawSurface7.Blt";
-    dx7::CheckFault(op);
+    dx7::CheckFault(faults::Fault::DirectDrawSurface7_Blt);
     if (!source) dx7::Fail(op, DDERR_INVALIDPARAMS, "no source surface");
     if (flags & ~DDBLT_WAIT)
         dx7::Fail(op, DDERR_UNSUPPORTED, "only DDBLT_WAIT is supported, got flags " + std::to_string(flags));
@@ -117,7 +117,7 @@ std::int32_t DirectDrawSurface7::Blt(RECT& dest, DirectDrawSurface7* source, REC
 }
 
 void DirectDrawSurface7::GetSurfaceDesc(DDSURFACEDESC2& desc) {
-    dx7::CheckFault("DirectDrawSurface7.GetSurfaceDesc");
+    dx7::CheckFault(faults::Fault::DirectDrawSurface7_GetSurfaceDesc);
     const PixelView v = Pixels();
     desc = DDSURFACEDESC2{};
     desc.lFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;

@@ -32,7 +32,7 @@ backend::Pixels CopyOf(const DirectDrawSurface7& surface) {
 }  // namespace
 
 std::int32_t DirectDrawSurface7::GetDC() {
-    dx7::CheckFault("DirectDrawSurface7.GetDC");
+    dx7::CheckFault(faults::Fault::DirectDrawSurface7_GetDC);
     if (dc_) com::Raise(DDERR_DCALREADYCREATED, "The surface already has a device context");
     auto dc = std::make_unique<DeviceContext>();
     const dx7::PixelView view = Pixels();
@@ -56,7 +56,7 @@ std::int32_t DirectDrawSurface7::GetDC() {
 }
 
 void DirectDrawSurface7::ReleaseDC(std::int32_t hdc) {
-    dx7::CheckFault("DirectDrawSurface7.ReleaseDC");
+    dx7::CheckFault(faults::Fault::DirectDrawSurface7_ReleaseDC);
     if (!dc_ || dc_->hdc != hdc)
         com::Raise(DDERR_INVALIDPARAMS, "Not a device context of this surface");
     std::unique_ptr<DeviceContext> dc = std::move(dc_);
@@ -70,7 +70,7 @@ void DirectDrawSurface7::ReleaseDC(std::int32_t hdc) {
 }
 
 void DirectDrawSurface7::BltToDC(std::int32_t hdc, RECT& sourceRect, RECT& destRect) {
-    dx7::CheckFault("DirectDrawSurface7.BltToDC");
+    dx7::CheckFault(faults::Fault::DirectDrawSurface7_BltToDC);
     if (!gdi::IsDC(hdc)) com::Raise(DDERR_INVALIDPARAMS, "BltToDC needs a device context");
     const RECT bounds{0, 0, Width(), Height()};
     if (user32::IsEmpty(sourceRect) || user32::Intersect(sourceRect, bounds) != sourceRect)

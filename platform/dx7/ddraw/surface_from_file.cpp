@@ -26,7 +26,7 @@ void ClearUnusedBytes(const dx7::PixelView& v) {
 
 com::ComPtr<DirectDrawSurface7> DirectDraw7::CreateSurfaceFromFile(std::string_view path,
                                                                    DDSURFACEDESC2& desc) {
-    dx7::CheckFault(kOp);
+    dx7::CheckFault(faults::Fault::DirectDraw7_CreateSurfaceFromFile);
     const dx7::SurfaceRequest r = dx7::ReadSurfaceRequest(desc, true, kOp);
     if (r.primary) dx7::Fail(kOp, DDERR_INVALIDCAPS, "a picture file cannot become the primary surface");
 
