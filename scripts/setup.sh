@@ -2,7 +2,8 @@
 # Installs the Debian packages the project builds with, when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev
+          libcli11-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,6 +1,8 @@
 #include "registration.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <system_error>
 
 #include "com/core/error.h"
@@ -52,6 +54,54 @@ Registration EnsureRegistered(const std::string& libraryPath,
     if (com::Failed(hr))
         com::Raise(hr, "cannot register " + libraryPath + (why.empty() ? "" : ": " + why));
     return Registration::Registered;
+}
+
+namespace {
+
+// Runs one self-registration entry point of the library and reports each class afterwards.
+int SelfRegistration(bool registering, const std::string& libraryPath, std::ostream& out,
+                     std::ostream& err) {
+    const char* entry = registering ? "DllRegisterServer" : "DllUnregisterServer";
+    std::error_code ec;
+    if (!fs::is_regular_file(libraryPath, ec)) {
+        err << "orvo: " << libraryPath << ": no control library there\n";
+        return 1;
+    }
+    std::string why;
+    try {
+        const com::HRESULT hr = registering ? com::RegisterServer(libraryPath, &why)
+                                            : com::UnregisterServer(libraryPath, &why);
+        if (com::Failed(hr)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+            err << "orvo: " << entry << " of " << libraryPath << " failed: " << code
+                << (why.empty() ? "" : " " + why) << "\n";
+            return 1;
+        }
+        const std::string registry = com::Registry().path();
+        out << entry << " of " << libraryPath << " succeeded (registry " << registry << ")\n";
+        for (const std::string& id : ControlProgIds()) {
+            const std::string path = RegisteredServerPath(id);
+            if (path.empty())
+                out << "  " << id << ": not registered\n";
+            else
+                out << "  " << id << ": registered, served by " << path << "\n";
+        }
+    } catch (const com::Error& e) {
+        err << "orvo: " << e.description() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RegisterCommand(const std::string& libraryPath, std::ostream& out, std::ostream& err) {
+    return SelfRegistration(true, libraryPath, out, err);
+}
+
+int UnregisterCommand(const std::string& libraryPath, std::ostream& out, std::ostream& err) {
+    return SelfRegistration(false, libraryPath, out, err);
 }
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 // orvo keeps the control library it was built with registered: the library lies beside the
 // executable, and it is registered (again) when its classes are missing from the registry or
 // registered at another path.
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,11 @@ enum class Registration { AlreadyRegistered, Registered, LibraryMissing };
 // cannot register itself.
 Registration EnsureRegistered(const std::string& libraryPath,
                               const std::vector<std::string>& progIds = ControlProgIds());
+
+// `orvo register` and `orvo unregister`: the library's own DllRegisterServer or
+// DllUnregisterServer, then a report of what the registry holds now, one line a class.
+// Returns the exit status (1 when the library is missing or its entry point fails).
+int RegisterCommand(const std::string& libraryPath, std::ostream& out, std::ostream& err);
+int UnregisterCommand(const std::string& libraryPath, std::ostream& out, std::ostream& err);
 
 }  // namespace orvo

@@ -1,12 +1,13 @@
 #include "snapshot.h"
 
-#include <charconv>
+#include <CLI/CLI.hpp>
 #include <ostream>
 
 #include "backend/headless/headless.h"
 #include "com/server/activation.h"
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
+#include "cli_options.h"
 #include "container.h"
 #include "hosting/form.h"
 #include "hosting/picture_box.h"
@@ -18,18 +19,6 @@ namespace orvo {
 
 namespace {
 
-bool ParseInt(const std::string& text, std::int32_t& out) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end;
-}
-
-bool ParseSize(const std::string& text, std::int32_t& w, std::int32_t& h) {
-    const auto x = text.find_first_of("xX");
-    return x != std::string::npos && ParseInt(text.substr(0, x), w) &&
-           ParseInt(text.substr(x + 1), h) && w > 0 && h > 0 && w <= 16384 && h <= 16384;
-}
-
 // The status of a failed late-bound call, as a message.
 std::string Describe(const com::Error& e) {
     char code[16];
@@ -39,58 +28,19 @@ std::string Describe(const com::Error& e) {
 
 }  // namespace
 
+void AddSnapshotOptions(CLI::App& app, SnapshotOptions& o) {
+    app.add_option("PICTURE", o.picture, "the panorama picture (BMP, PNG or JPEG)")->required();
+    app.add_option("-o,--output", o.output, "the PNG file to write")->required()->type_name("OUT.png");
+    AddSizeOption(app, o.width, o.height, "the form's client area");
+    AddViewOptions(app, o.angle, o.cylinderHeight);
+}
+
 std::optional<SnapshotOptions> ParseSnapshotArguments(const std::vector<std::string>& args,
                                                       std::string& error) {
     SnapshotOptions o;
-    error.clear();
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* name) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                error = std::string(name) + " needs a value";
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (a == "-o" || a == "--output") {
-            const std::string* v = value("-o");
-            if (!v) return std::nullopt;
-            o.output = *v;
-        } else if (a == "--size") {
-            const std::string* v = value("--size");
-            if (!v) return std::nullopt;
-            if (!ParseSize(*v, o.width, o.height)) {
-                error = "--size wants WxH with both from 1 to 16384, not '" + *v + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--angle") {
-            const std::string* v = value("--angle");
-            if (!v) return std::nullopt;
-            if (!ParseInt(*v, o.angle)) {
-                error = "--angle wants whole degrees, not '" + *v + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--height") {
-            const std::string* v = value("--height");
-            if (!v) return std::nullopt;
-            std::int32_t h = 0;
-            if (!ParseInt(*v, h)) {
-                error = "--height wants a whole number, not '" + *v + "'";
-                return std::nullopt;
-            }
-            o.cylinderHeight = h;
-        } else if (!a.empty() && a[0] == '-') {
-            error = "unknown option '" + a + "'";
-            return std::nullopt;
-        } else if (o.picture.empty()) {
-            o.picture = a;
-        } else {
-            error = "more than one picture given";
-            return std::nullopt;
-        }
-    }
-    if (o.picture.empty()) error = "no picture given";
-    else if (o.output.empty()) error = "no output file given (-o OUT.png)";
+    CLI::App app("one headless view", "snapshot");
+    AddSnapshotOptions(app, o);
+    error = ParseWords(app, args);
     if (!error.empty()) return std::nullopt;
     return o;
 }

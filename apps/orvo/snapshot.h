@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace orvo {
 
 struct SnapshotOptions {
@@ -17,8 +21,10 @@ struct SnapshotOptions {
     std::optional<std::int32_t> cylinderHeight;
 };
 
-// Reads `PICTURE -o OUT.png [--size WxH] [--angle DEGREES] [--height H]`; nullopt with a
-// message in `error` for anything else.
+// The command's arguments: `PICTURE -o OUT.png [--size WxH] [--angle DEGREES] [--height H]`.
+void AddSnapshotOptions(CLI::App& app, SnapshotOptions& options);
+
+// Reads those arguments; nullopt with a message in `error` for anything else.
 std::optional<SnapshotOptions> ParseSnapshotArguments(const std::vector<std::string>& args,
                                                       std::string& error);
 

@@ -1,0 +1,110 @@
+#include "command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "container.h"
+#include "registration.h"
+#include "snapshot.h"
+
+namespace orvo {
+
+namespace {
+
+constexpr const char* kVersion = "1.06";
+
+// A subcommand: its set-up adds its options to `sub`, and the function it returns runs it
+// once the line is parsed.
+struct CommandSpec {
+    const char* name;
+    const char* summary;
+    // The exit status for bad arguments of this command.
+    int badArguments;
+    std::function<std::function<int()>(CLI::App& sub, std::ostream& out, std::ostream& err)>
+        setUp;
+};
+
+std::string LibraryBesideProgram() { return ExecutableFolder() + "/" + kControlLibraryFile; }
+
+std::vector<CommandSpec> Commands() {
+    return {
+        {"script", "play a test script, headless (FILE - reads standard input)", kExitFatal,
+         [](CLI::App& sub, std::ostream& out, std::ostream& err) -> std::function<int()> {
+             auto file = std::make_shared<std::string>();
+             sub.add_option("FILE", *file, "the script; - reads standard input")->required();
+             sub.footer("See apps/orvo/README.md for the script commands.");
+             return [file, &out, &err] { return RunScript(*file, out, err); };
+         }},
+        {"snapshot", "one headless view of a panorama picture, as a PNG file", kExitScriptError,
+         [](CLI::App& sub, std::ostream&, std::ostream& err) -> std::function<int()> {
+             auto options = std::make_shared<SnapshotOptions>();
+             AddSnapshotOptions(sub, *options);
+             return [options, &err] { return RunSnapshot(*options, err); };
+         }},
+        // `orvo bench` (bench.cpp) adds its line here.
+        {"register", "register the control library beside orvo (DllRegisterServer)",
+         kExitScriptError,
+         [](CLI::App&, std::ostream& out, std::ostream& err) -> std::function<int()> {
+             return [&out, &err] { return RegisterCommand(LibraryBesideProgram(), out, err); };
+         }},
+        {"unregister", "unregister the control library beside orvo (DllUnregisterServer)",
+         kExitScriptError,
+         [](CLI::App&, std::ostream& out, std::ostream& err) -> std::function<int()> {
+             return [&out, &err] { return UnregisterCommand(LibraryBesideProgram(), out, err); };
+         }},
+    };
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CLI::App app("orvo: the host program of the panorama viewer control", "orvo");
+    app.set_version_flag("--version", std::string("orvo ") + kVersion, "print the version");
+    app.require_subcommand(1);
+
+    const std::vector<CommandSpec> specs = Commands();
+    std::function<int()> run;
+    for (const CommandSpec& spec : specs) {
+        CLI::App* sub = app.add_subcommand(spec.name, spec.summary);
+        auto runner = spec.setUp(*sub, out, err);
+        sub->callback([&run, runner] { run = runner; });
+    }
+
+    // Set after the commands, which would take it over otherwise.
+    app.footer(
+        "Run 'orvo COMMAND --help' for a command's arguments.\n"
+        "ORVO_REGISTRY names the registry file (default: the user's data folder).");
+
+    // A first word that names no command gets its own message, not CLI11's "not expected".
+    const auto known = [&specs](const std::string& word) {
+        for (const CommandSpec& spec : specs)
+            if (word == spec.name) return true;
+        return false;
+    };
+    if (argc >= 2 && argv[1][0] != '-' && !known(argv[1])) {
+        err << "orvo: unknown command '" << argv[1] << "'\n" << app.help();
+        return kExitFatal;
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            // --help or --version
+            return app.exit(e, out, err);
+        }
+        int status = kExitFatal;
+        for (const CommandSpec& spec : specs)
+            if (argc >= 2 && argv[1] == std::string(spec.name)) status = spec.badArguments;
+        std::string where = "orvo";
+        if (argc >= 2 && argv[1][0] != '-') where += std::string(" ") + argv[1];
+        err << where << ": " << e.what() << "\n"
+            << "Run '" << where << " --help' for the arguments.\n";
+        return status;
+    }
+    return run ? run() : kExitFatal;
+}
+
+}  // namespace orvo
