@@ -1,9 +1,12 @@
-// One frame of the viewer: 254 textured strips of the cylinder (radius 100, height 700) into
-// a 640 x 480 back buffer, from a 2048 x 1024 X8R8G8B8 texture, with the viewer's projection
-// and scene settings.
+// Frames of the viewer's scene on the software device: 254 textured strips of the cylinder
+// (radius 100, height 700) with the viewer's projection and scene settings, yaw 1.0, pitch 0.2,
+// at several target and texture sizes, on one render thread and on all of them; beside them
+// a memset of the same frame, the floor any renderer of the frame stands on.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
+#include <thread>
 
 #include "backend/backend.h"
 #include "backend/headless/headless.h"
@@ -12,6 +15,16 @@
 
 namespace {
 
+com::ComPtr<DirectDrawSurface7> MakeSurface(DirectDraw7& dd, std::int32_t w, std::int32_t h, std::int32_t caps) {
+    DDSURFACEDESC2 d;
+    d.lFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.ddsCaps.lCaps = caps;
+    d.ddpfPixelFormat = dx7::Describe(dx7::PixelFormat::X8R8G8B8);
+    d.lWidth = w;
+    d.lHeight = h;
+    return dd.CreateSurface(d);
+}
+
 struct Scene {
     com::ComPtr<DirectX7> dx = CreateDirectX7();
     com::ComPtr<DirectDraw7> dd = dx->DirectDrawCreate("");
@@ -19,26 +32,16 @@ struct Scene {
     com::ComPtr<Direct3DDevice7> device;
     std::vector<dx7test::CylinderStrip> strips = dx7test::BuildCylinder(100, 700, 254);
 
-    Scene() {
-        DDSURFACEDESC2 d;
-        d.lFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        d.ddsCaps.lCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-        d.lWidth = 640;
-        d.lHeight = 480;
-        back = dd->CreateSurface(d);
-        d.lFlags |= DDSD_PIXELFORMAT;
-        d.ddpfPixelFormat = dx7::Describe(dx7::PixelFormat::X8R8G8B8);
-        d.ddsCaps.lCaps = DDSCAPS_TEXTURE;
-        d.lWidth = 2048;
-        d.lHeight = 1024;
-        texture = dd->CreateSurface(d);
-        std::vector<std::uint32_t> row(2048);
-        for (std::int32_t y = 0; y < 1024; ++y) {
-            for (std::int32_t x = 0; x < 2048; ++x) row[std::size_t(x)] = std::uint32_t(x * 7 ^ y * 13) * 0x010203u;
-            texture->WritePixels(RECT{0, y, 2048, y + 1}, row.data(), 2048);
+    Scene(std::int32_t w, std::int32_t h, std::int32_t texW, std::int32_t texH) {
+        back = MakeSurface(*dd, w, h, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
+        texture = MakeSurface(*dd, texW, texH, DDSCAPS_TEXTURE);
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(texW));
+        for (std::int32_t y = 0; y < texH; ++y) {
+            for (std::int32_t x = 0; x < texW; ++x) row[std::size_t(x)] = std::uint32_t(x * 7 ^ y * 13) * 0x010203u;
+            texture->WritePixels(RECT{0, y, texW, y + 1}, row.data(), texW);
         }
         device = dd->GetDirect3D()->CreateDevice("IID_IDirect3DHALDevice", back.get());
-        device->SetViewport(D3DVIEWPORT7{0, 0, 640, 480, 0.01f, 1000000.0f});
+        device->SetViewport(D3DVIEWPORT7{0, 0, w, h, 0.01f, 1000000.0f});
         D3DMATRIX p;
         dx->ProjectionMatrix(p, 0.01f, 100000.0f, 3.141592f / 3);
         p.rc11 = p.rc11 * 480 / 640;
@@ -51,6 +54,7 @@ struct Scene {
         device->SetTexture(0, texture.get());
     }
 
+    // The 254 draws, rasterized to the end.
     void Frame(float yaw, float pitch) {
         D3DMATRIX view, step;
         dx->RotateYMatrix(view, yaw);
@@ -58,20 +62,51 @@ struct Scene {
         dx->MatrixMultiply(view, view, step);
         device->SetTransform(D3DTRANSFORMSTATE_VIEW, view);
         for (const auto& s : strips) device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, s.data(), 4, 0);
+        device->Finish();
     }
 };
 
-void BM_CylinderFrame640x480(benchmark::State& state) {
+int AllThreads() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
+// Arguments: width, height, texture width, texture height, threads (0: all).
+void BM_Device(benchmark::State& state) {
     backend::Install(std::make_unique<backend::Headless>());
-    Scene scene;
-    float yaw = 0;
+    const auto w = std::int32_t(state.range(0)), h = std::int32_t(state.range(1));
+    Scene scene(w, h, std::int32_t(state.range(2)), std::int32_t(state.range(3)));
+    const int threads = state.range(4) ? int(state.range(4)) : AllThreads();
+    scene.device->SetRenderThreads(threads);
+    // Frames of a view turning a little, as in the viewer; the same views in every run.
+    float yaw = 1.0f;
     for (auto _ : state) {
         scene.Frame(yaw, 0.2f);
-        yaw += 0.01f;
-        benchmark::DoNotOptimize(scene.back->Pixels().bits);
+        yaw = yaw < 1.05f ? yaw + 0.001f : 1.0f;
     }
-    state.counters["pixels/s"] = benchmark::Counter(640.0 * 480, benchmark::Counter::kIsIterationInvariantRate);
+    const double pixels = double(w) * h;
+    state.counters["threads"] = threads;
+    state.counters["ns_per_pixel"] =
+        benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_CylinderFrame640x480)->Unit(benchmark::kMillisecond);
+
+void DeviceArgs(benchmark::internal::Benchmark* b) {
+    for (const auto& [w, h] : {std::pair{640, 480}, {1280, 720}, {1920, 1080}})
+        for (const auto& [tw, th] : {std::pair{4096, 1024}, {8192, 2048}, {16384, 2048}})
+            for (int threads : {1, 0}) b->Args({w, h, tw, th, threads});
+}
+BENCHMARK(BM_Device)->Apply(DeviceArgs)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor: writing every pixel of the frame once.
+void BM_MemsetFrame(benchmark::State& state) {
+    const auto w = std::size_t(state.range(0)), h = std::size_t(state.range(1));
+    std::vector<std::uint32_t> frame(w * h);
+    std::uint8_t value = 0;
+    for (auto _ : state) {
+        std::memset(frame.data(), ++value, frame.size() * 4);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        double(w * h) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MemsetFrame)->Args({640, 480})->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

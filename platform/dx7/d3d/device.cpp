@@ -9,6 +9,7 @@
 #include "dx7/d3d/raster.h"
 #include "dx7/d3d/setup.h"
 #include "dx7/d3d/texture_formats.h"
+#include "dx7/d3d/workers.h"
 #include "dx7/ddraw/surface.h"
 #include "dx7/fault.h"
 #include "dx7/math/matrix.h"
@@ -20,11 +21,33 @@ D3DMATRIX Identity() { return dx7::ToD3DMatrix(dx7::IdentityMatrix4()); }
 }  // namespace
 
 Direct3DDevice7::Direct3DDevice7(DirectDrawSurface7* target)
-    : target_(target), world_(Identity()), view_(Identity()), projection_(Identity()) {
+    : target_(target), world_(Identity()), view_(Identity()), projection_(Identity()),
+      threads_(d3d::DefaultRenderThreads()), instructionSet_(d3d::BestInstructionSet()) {
     viewport_.lWidth = target->Width();
     viewport_.lHeight = target->Height();
     viewport_.minz = 0;
     viewport_.maxz = 1;
+}
+
+Direct3DDevice7::~Direct3DDevice7() { Finish(); }
+
+void Direct3DDevice7::Claim(DirectDrawSurface7* surface) {
+    dx7::PendingDrawing* other = surface->Pending();
+    if (other == this) return;
+    if (other) other->Finish();
+    surface->SetPending(this);
+}
+
+void Direct3DDevice7::Finish() {
+    // Released first, so that nothing the rasterization reads finishes this device again.
+    if (target_->Pending() == this) target_->SetPending(nullptr);
+    for (const auto& t : recordedTextures_)
+        if (t->Pending() == this) t->SetPending(nullptr);
+    if (recorded_.PolygonCount() > 0)
+        recorded_.Draw(target_->PixelsAsTheyAre(), threads_, instructionSet_);
+    else
+        recorded_.Clear();
+    recordedTextures_.clear();
 }
 
 void Direct3DDevice7::SetViewport(const D3DVIEWPORT7& vp) {
@@ -135,7 +158,10 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
                            transformed_.data());
     const bool lit = lighting_ && !(flags & D3DDP_DONOTLIGHT);
 
-    const dx7::PixelView target = target_->Pixels();
+    DirectDrawSurface7* texture = textures_[0].get();
+    // A draw that samples its own target sees its earlier polygons: drawn one by one, now.
+    const bool readsTarget = straight_ || texture == target_.get();
+    const dx7::PixelView target = readsTarget ? target_->Pixels() : target_->PixelsAsTheyAre();
     d3d::ViewportMap map;
     map.left = viewport_.lX;
     map.top = viewport_.lY;
@@ -152,19 +178,35 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     d3d::TextureView textureView;
     d3d::Shading shading;
     shading.colour = d3d::VertexColour(lit, material_, ambient_);
-    if (DirectDrawSurface7* tex = textures_[0].get()) {
-        const dx7::PixelView t = tex->Pixels();
+    if (texture) {
+        if (!readsTarget) Claim(texture);
+        const dx7::PixelView t = texture->PixelsAsTheyAre();
         textureView = d3d::TextureView{t.bits, t.pitch, t.width, t.height, t.format};
         shading.texture = &textureView;
     }
 
     d3d::ClipPolygon polygon;
     d3d::PolygonSetup setup;
-    d3d::ForEachTriangle(primitiveType, count, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
-        d3d::ClipTriangle(transformed_[std::size_t(a)], transformed_[std::size_t(b)],
-                          transformed_[std::size_t(c)], polygon);
-        if (polygon.count < 3) return;
-        if (!d3d::SetupPolygon(polygon, map, cull, setup)) return;
-        d3d::RasterizePolygon(setup, target, shading);
-    });
+    auto eachPolygon = [&](auto&& draw) {
+        d3d::ForEachTriangle(primitiveType, count, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+            d3d::ClipTriangle(transformed_[std::size_t(a)], transformed_[std::size_t(b)],
+                              transformed_[std::size_t(c)], polygon);
+            if (polygon.count < 3) return;
+            if (!d3d::SetupPolygon(polygon, map, cull, setup)) return;
+            draw(setup);
+        });
+    };
+    if (readsTarget) {
+        eachPolygon([&](const d3d::PolygonSetup& s) { d3d::RasterizePolygon(s, target, shading); });
+        return;
+    }
+    Claim(target_.get());
+    if (texture && (recordedTextures_.empty() || recordedTextures_.back().get() != texture))
+        recordedTextures_.emplace_back(texture);
+    recorded_.SetShading(shading);
+    eachPolygon([&](const d3d::PolygonSetup& s) { recorded_.AddPolygon(s); });
+    // The primary's pixels belong to the screen, and GDI writes in place behind a device context.
+    if (target_->IsPrimary() || target_->HasDC() || (texture && texture->HasDC()) ||
+        recorded_.PolygonCount() > kMaxRecordedPolygons)
+        Finish();
 }

@@ -5,20 +5,29 @@
 // colour per draw, see lighting.h), primitive assembly, clipping in homogeneous space,
 // set-up (viewport mapping, culling, gradients) and rasterization with perspective-correct
 // point-sampled texturing modulated by the vertex colour. No depth buffer, no blending.
-// A draw is complete on return.
+//
+// Draws are recorded after set-up and rasterized together, in tiles on the render workers,
+// when the target's or a drawn texture's pixels are next wanted (DirectDrawSurface7::Pixels:
+// blits, device contexts, reads, writes), when the recording grows large, or when the device
+// goes; the pixels are those of drawing each polygon at once, in order. A draw onto the
+// primary or onto a surface with a device context out is finished on return; a draw whose
+// texture is its own target is drawn polygon after polygon on the calling thread.
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "com/core/unknown.h"
+#include "dx7/d3d/spans.h"
+#include "dx7/d3d/tiles.h"
 #include "dx7/d3d/transform.h"
+#include "dx7/ddraw/surface.h"
 #include "dx7/object.h"
 #include "dx7/types.h"
 
 class DirectDrawSurface7;
 class Direct3DEnumPixelFormats;
 
-class Direct3DDevice7 final : public dx7::DxObject<Direct3DDevice7> {
+class Direct3DDevice7 final : public dx7::DxObject<Direct3DDevice7>, public dx7::PendingDrawing {
 public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x11}};
     static constexpr int kStages = 8;
@@ -27,6 +36,7 @@ public:
     // Made by Direct3D7::CreateDevice. Initial state: viewport = the whole target (depth
     // 0 to 1), identity transforms, zero material, lighting on, ambient 0, culling CCW.
     explicit Direct3DDevice7(DirectDrawSurface7* target);
+    ~Direct3DDevice7() override;
 
     // lWidth, lHeight > 0 and the rectangle inside the target (else DDERR_INVALIDPARAMS);
     // the depth range is recorded but not used (there is no depth buffer).
@@ -53,7 +63,27 @@ public:
     std::int32_t RenderState(std::int32_t state) const;
     const D3DMATERIAL7& Material() const { return material_; }
 
+    // Rasterizes the recorded draws now.
+    void Finish() override;
+    // Threads that rasterize (the caller's included); starts at DefaultRenderThreads().
+    void SetRenderThreads(int threads) { threads_ = threads < 1 ? 1 : threads; }
+    int RenderThreads() const { return threads_; }
+    // The inner loop's instruction set; starts at the widest the processor runs. Must be supported.
+    void SetInstructionSet(dx7::d3d::InstructionSet set) { instructionSet_ = set; }
+    dx7::d3d::InstructionSet InstructionSet() const { return instructionSet_; }
+    // Draws every polygon at once, row after row, on the calling thread: the straightforward
+    // rasterization that the tiled one must match pixel for pixel.
+    void SetStraightRasterization(bool on) {
+        Finish();
+        straight_ = on;
+    }
+
 private:
+    // Recordings beyond this many polygons are rasterized at once.
+    static constexpr std::size_t kMaxRecordedPolygons = 1 << 16;
+    // Makes this device the one with drawing pending for the surface, finishing another's first.
+    void Claim(DirectDrawSurface7* surface);
+
     com::ComPtr<DirectDrawSurface7> target_;
     std::array<com::ComPtr<DirectDrawSurface7>, kStages> textures_;
     D3DVIEWPORT7 viewport_;
@@ -63,4 +93,9 @@ private:
     bool lighting_ = true;
     std::uint32_t ambient_ = 0;
     std::vector<dx7::d3d::ClipVertex> transformed_;  // reused from draw to draw
+    dx7::d3d::TileRaster recorded_;
+    std::vector<com::ComPtr<DirectDrawSurface7>> recordedTextures_;  // kept until rasterized
+    int threads_;
+    dx7::d3d::InstructionSet instructionSet_;
+    bool straight_ = false;
 };

@@ -14,6 +14,8 @@ struct Shading {
     const TextureView* texture = nullptr;  // nullptr: the colour alone
 };
 
+// Draws the whole polygon, row after row, on the calling thread: the straightforward way, used
+// where a draw reads its own target and as the measure for the tiled device.
 // target must contain the setup's scissor.
 void RasterizePolygon(const PolygonSetup& setup, const PixelView& target, const Shading& shading);
 

@@ -29,12 +29,6 @@ double Area2(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c
 
 }  // namespace
 
-std::int32_t CeilWithin(double v, std::int32_t lo, std::int32_t hi) {
-    if (!(v > lo)) return lo;
-    if (!(v < hi)) return hi;
-    return static_cast<std::int32_t>(std::ceil(v));
-}
-
 bool SetupPolygon(const ClipPolygon& polygon, const ViewportMap& vp, CullMode cull,
                   PolygonSetup& out) {
     const int n = polygon.count;

@@ -8,6 +8,7 @@
 // to ceil(bottom) − 1, columns from ceil(left) to ceil(right) − 1. Every edge computes its
 // x at a row from its endpoints in a fixed (top to bottom) order, so adjacent polygons agree
 // on the pixels along a shared edge to the bit: each is drawn exactly once.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -53,7 +54,39 @@ struct PolygonSetup {
 bool SetupPolygon(const ClipPolygon& polygon, const ViewportMap& viewport, CullMode cull,
                   PolygonSetup& out);
 
-// ceil(v) limited to [lo, hi]; NaN gives lo.
-std::int32_t CeilWithin(double v, std::int32_t lo, std::int32_t hi);
+// ceil(v) limited to [lo, hi]; NaN gives lo. Inside the limits v fits an int32, and
+// ceil(v) is its truncation, plus one when that lies below v: no call into libm per row.
+inline std::int32_t CeilWithin(double v, std::int32_t lo, std::int32_t hi) {
+    if (!(v > lo)) return lo;
+    if (!(v < hi)) return hi;
+    const auto t = static_cast<std::int32_t>(v);
+    return t + (static_cast<double>(t) < v ? 1 : 0);
+}
+
+// The columns [first, end) that a polygon with these edges covers on `row`, within
+// [colBegin, colEnd); false when it covers none.
+inline bool RowSpan(const Edge* edges, int edgeCount, std::int32_t row, std::int32_t colBegin,
+                    std::int32_t colEnd, std::int32_t& first, std::int32_t& end) {
+    double xl = 0, xr = 0;
+    bool hasLeft = false, hasRight = false;
+    for (int k = 0; k < edgeCount; ++k) {
+        const Edge& e = edges[k];
+        if (row < e.rowBegin || row >= e.rowEnd) continue;
+        const double x = e.XAt(row);
+        // A convex polygon has one left and one right edge per row; on nearly flat ones
+        // rounding may give two, and the narrower span is the safe one.
+        if (e.left) {
+            xl = hasLeft ? std::max(xl, x) : x;
+            hasLeft = true;
+        } else {
+            xr = hasRight ? std::min(xr, x) : x;
+            hasRight = true;
+        }
+    }
+    if (!hasLeft || !hasRight) return false;
+    first = CeilWithin(xl, colBegin, colEnd);
+    end = CeilWithin(xr, colBegin, colEnd);
+    return first < end;
+}
 
 }  // namespace dx7::d3d

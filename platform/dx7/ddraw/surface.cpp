@@ -66,6 +66,11 @@ std::int32_t DirectDrawSurface7::Width() const { return Pixels().width; }
 std::int32_t DirectDrawSurface7::Height() const { return Pixels().height; }
 
 PixelView DirectDrawSurface7::Pixels() const {
+    if (pending_) pending_->Finish();
+    return PixelsAsTheyAre();
+}
+
+PixelView DirectDrawSurface7::PixelsAsTheyAre() const {
     if (!IsPrimary())
         return PixelView{reinterpret_cast<std::uint8_t*>(words_.get()), pitch_, width_, height_, format_};
     backend::Pixels& screen = backend::Current().Screen();

@@ -11,6 +11,16 @@
 #include "dx7/object.h"
 #include "dx7/types.h"
 
+namespace dx7 {
+// Drawing recorded for a surface but not yet in its pixels: a 3D device's pending draws.
+class PendingDrawing {
+public:
+    virtual void Finish() = 0;
+
+protected:
+    ~PendingDrawing() = default;
+};
+}  // namespace dx7
 
 class DirectDrawSurface7 final : public dx7::DxObject<DirectDrawSurface7> {
 public:
@@ -61,8 +71,17 @@ public:
     bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
     DirectDrawClipper* Clipper() const { return clipper_.get(); }
 
-    // The pixels as rows of bytes; valid until the surface goes or the screen is replaced.
+    // The pixels as rows of bytes, with any drawing pending for the surface finished first;
+    // valid until the surface goes or the screen is replaced.
     dx7::PixelView Pixels() const;
+
+    // ---- For the 3D device, which records draws and finishes them when the pixels are wanted ----
+    // The pixels as they are, pending drawing not finished.
+    dx7::PixelView PixelsAsTheyAre() const;
+    dx7::PendingDrawing* Pending() const { return pending_; }
+    void SetPending(dx7::PendingDrawing* pending) const { pending_ = pending; }
+    // GDI draws on the pixels in place while a device context is out.
+    bool HasDC() const { return dc_ != nullptr; }
 
     // Pixels as 0xAARRGGBB (formats without alpha read opaque). Outside the surface:
     // DDERR_INVALIDPARAMS / DDERR_INVALIDRECT.
@@ -95,6 +114,7 @@ private:
         RECT dirty{};  // the part GDI changed
     };
     std::unique_ptr<DeviceContext> dc_;
+    mutable dx7::PendingDrawing* pending_ = nullptr;  // whoever still has drawing to put here
 };
 
 namespace dx7 {

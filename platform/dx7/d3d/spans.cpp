@@ -1,0 +1,234 @@
+#include "dx7/d3d/spans.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+namespace dx7::d3d {
+
+namespace {
+
+inline std::uint32_t WordTexel(const WordTexture& t, std::int32_t x, std::int32_t y) {
+    return (t.texels[std::int64_t{y} * t.pitchWords + x] | t.orMask) & t.andMask;
+}
+
+// Calls span(row pixels, first, end, attributes) for each row's part inside [x0, x1).
+template <class SpanFn>
+inline void ForEachRow(const WordRows& r, SpanFn&& span) {
+    std::int32_t first = 0, end = 0;
+    for (std::int32_t row = r.rowBegin; row < r.rowEnd; ++row) {
+        if (!RowSpan(r.edges, r.edgeCount, row, r.colBegin, r.colEnd, first, end)) continue;
+        first = std::max(first, r.x0);
+        end = std::min(end, r.x1);
+        if (first < end)
+            span(reinterpret_cast<std::uint32_t*>(r.target + r.pitch * row), first, end,
+                 AttributesOfRow(*r.invW, *r.uOverW, *r.vOverW, row));
+    }
+}
+
+void WordRowsPortable(const WordRows& r, const WordTexture& t) {
+    const double texW = t.width, texH = t.height;
+    ForEachRow(
+        r, [&](std::uint32_t* row, std::int32_t first, std::int32_t end, const RowAttributes& a) {
+            for (std::int32_t i = first; i < end; ++i) {
+                const double w = 1.0 / (a.q + a.qdx * i);
+                const double u = (a.u + a.udx * i) * w, v = (a.v + a.vdx * i) * w;
+                row[i] = WordTexel(t, WrapTexel(u * texW, t.width), WrapTexel(v * texH, t.height));
+            }
+        });
+}
+
+// Lanes whose coordinate fell outside the texture wrap one by one, as the portable loop does;
+// inactive lanes read texel (0, 0) and are not stored.
+void WrapLanes(const double* su, const double* sv, int active, const WordTexture& t,
+               std::int32_t* xs, std::int32_t* ys, int lanes) {
+    for (int k = 0; k < lanes; ++k) {
+        xs[k] = k < active ? WrapTexel(su[k], t.width) : 0;
+        ys[k] = k < active ? WrapTexel(sv[k], t.height) : 0;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ORVO_X86_SPANS 1
+
+// Eight pixels a step as two groups of four doubles.
+__attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordTexture& t) {
+    const __m256d qdx = _mm256_set1_pd(r.invW->dx), udx = _mm256_set1_pd(r.uOverW->dx),
+                  vdx = _mm256_set1_pd(r.vOverW->dx);
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256d texW = _mm256_set1_pd(t.width), texH = _mm256_set1_pd(t.height);
+    const __m256i pitch = _mm256_set1_epi32(t.pitchWords);
+    const __m256i orMask = _mm256_set1_epi32(static_cast<int>(t.orMask));
+    const __m256i andMask = _mm256_set1_epi32(static_cast<int>(t.andMask));
+    const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i quad = _mm_setr_epi32(0, 1, 2, 3);
+    const auto* base = reinterpret_cast<const int*>(t.texels);
+    std::int32_t first = 0, end = 0;
+    for (std::int32_t line = r.rowBegin; line < r.rowEnd; ++line) {
+        if (!RowSpan(r.edges, r.edgeCount, line, r.colBegin, r.colEnd, first, end)) continue;
+        first = std::max(first, r.x0);
+        end = std::min(end, r.x1);
+        auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * line);
+        const __m256d q0 = _mm256_set1_pd(r.invW->RowBase(line)),
+                      u0 = _mm256_set1_pd(r.uOverW->RowBase(line)),
+                      v0 = _mm256_set1_pd(r.vOverW->RowBase(line));
+        for (std::int32_t i = first; i < end; i += 8) {
+            const int active = std::min(8, end - i);
+            alignas(32) double su[8], sv[8];
+            __m128i xq[2], yq[2];
+            int inside = 0;
+            for (int h = 0; h < 2; ++h) {
+                const __m256d col =
+                    _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(i + 4 * h), quad));
+                const __m256d w = _mm256_div_pd(one, _mm256_add_pd(q0, _mm256_mul_pd(qdx, col)));
+                const __m256d u = _mm256_mul_pd(_mm256_add_pd(u0, _mm256_mul_pd(udx, col)), w);
+                const __m256d v = _mm256_mul_pd(_mm256_add_pd(v0, _mm256_mul_pd(vdx, col)), w);
+                const __m256d x = _mm256_mul_pd(u, texW), y = _mm256_mul_pd(v, texH);
+                const __m256d in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_GE_OQ),
+                                                               _mm256_cmp_pd(x, texW, _CMP_LT_OQ)),
+                                                 _mm256_and_pd(_mm256_cmp_pd(y, zero, _CMP_GE_OQ),
+                                                               _mm256_cmp_pd(y, texH, _CMP_LT_OQ)));
+                inside |= _mm256_movemask_pd(in) << (4 * h);
+                xq[h] = _mm256_cvttpd_epi32(x);
+                yq[h] = _mm256_cvttpd_epi32(y);
+                _mm256_store_pd(su + 4 * h, x);
+                _mm256_store_pd(sv + 4 * h, y);
+            }
+            __m256i xs = _mm256_set_m128i(xq[1], xq[0]), ys = _mm256_set_m128i(yq[1], yq[0]);
+            const int wanted = (1 << active) - 1;
+            if ((inside & wanted) != wanted) {
+                alignas(32) std::int32_t xw[8], yw[8];
+                WrapLanes(su, sv, active, t, xw, yw, 8);
+                xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(xw));
+                ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(yw));
+            }
+            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(active), laneIndex);
+            // Inactive lanes read texel 0. Eight loads beat the gather instruction on some
+            // processors and match it on the others.
+            alignas(32) std::int32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                               _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ys, pitch), xs), mask));
+            __m256i texel = _mm256_setr_epi32(base[at[0]], base[at[1]], base[at[2]], base[at[3]], base[at[4]],
+                                              base[at[5]], base[at[6]], base[at[7]]);
+            texel = _mm256_and_si256(_mm256_or_si256(texel, orMask), andMask);
+            if (active == 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), texel);
+            else
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(row + i), mask, texel);
+        }
+    }
+}
+
+// Sixteen pixels a step as two groups of eight doubles. (GCC 12 takes the intrinsics'
+// deliberately undefined start values for uninitialized reads.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"))) void WordRowsAvx512(const WordRows& r, const WordTexture& t) {
+    const __m512d qdx = _mm512_set1_pd(r.invW->dx), udx = _mm512_set1_pd(r.uOverW->dx),
+                  vdx = _mm512_set1_pd(r.vOverW->dx);
+    const __m512d one = _mm512_set1_pd(1.0), zero = _mm512_setzero_pd();
+    const __m512d texW = _mm512_set1_pd(t.width), texH = _mm512_set1_pd(t.height);
+    const __m512i pitch = _mm512_set1_epi32(t.pitchWords);
+    const __m512i orMask = _mm512_set1_epi32(static_cast<int>(t.orMask));
+    const __m512i andMask = _mm512_set1_epi32(static_cast<int>(t.andMask));
+    const __m256i octet = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    std::int32_t first = 0, end = 0;
+    for (std::int32_t line = r.rowBegin; line < r.rowEnd; ++line) {
+        if (!RowSpan(r.edges, r.edgeCount, line, r.colBegin, r.colEnd, first, end)) continue;
+        first = std::max(first, r.x0);
+        end = std::min(end, r.x1);
+        auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * line);
+        const __m512d q0 = _mm512_set1_pd(r.invW->RowBase(line)),
+                      u0 = _mm512_set1_pd(r.uOverW->RowBase(line)),
+                      v0 = _mm512_set1_pd(r.vOverW->RowBase(line));
+        for (std::int32_t i = first; i < end; i += 16) {
+            const int active = std::min(16, end - i);
+            alignas(64) double su[16], sv[16];
+            __m256i xo[2], yo[2];
+            unsigned inside = 0;
+            for (int h = 0; h < 2; ++h) {
+                const __m512d col =
+                    _mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(i + 8 * h), octet));
+                const __m512d w = _mm512_div_pd(one, _mm512_add_pd(q0, _mm512_mul_pd(qdx, col)));
+                const __m512d u = _mm512_mul_pd(_mm512_add_pd(u0, _mm512_mul_pd(udx, col)), w);
+                const __m512d v = _mm512_mul_pd(_mm512_add_pd(v0, _mm512_mul_pd(vdx, col)), w);
+                const __m512d x = _mm512_mul_pd(u, texW), y = _mm512_mul_pd(v, texH);
+                const __mmask8 in = static_cast<__mmask8>(_mm512_cmp_pd_mask(x, zero, _CMP_GE_OQ) &
+                                                          _mm512_cmp_pd_mask(x, texW, _CMP_LT_OQ) &
+                                                          _mm512_cmp_pd_mask(y, zero, _CMP_GE_OQ) &
+                                                          _mm512_cmp_pd_mask(y, texH, _CMP_LT_OQ));
+                inside |= unsigned{in} << (8 * h);
+                xo[h] = _mm512_cvttpd_epi32(x);
+                yo[h] = _mm512_cvttpd_epi32(y);
+                _mm512_store_pd(su + 8 * h, x);
+                _mm512_store_pd(sv + 8 * h, y);
+            }
+            __m512i xs = _mm512_inserti64x4(_mm512_castsi256_si512(xo[0]), xo[1], 1);
+            __m512i ys = _mm512_inserti64x4(_mm512_castsi256_si512(yo[0]), yo[1], 1);
+            const unsigned wanted = (1u << active) - 1;
+            if ((inside & wanted) != wanted) {
+                alignas(64) std::int32_t xw[16], yw[16];
+                WrapLanes(su, sv, active, t, xw, yw, 16);
+                xs = _mm512_load_si512(xw);
+                ys = _mm512_load_si512(yw);
+            }
+            const auto mask = static_cast<__mmask16>(wanted);
+            const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(ys, pitch), xs);
+            __m512i texel =
+                _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), mask, index, t.texels, 4);
+            texel = _mm512_and_si512(_mm512_or_si512(texel, orMask), andMask);
+            _mm512_mask_storeu_epi32(row + i, mask, texel);
+        }
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
+}  // namespace
+
+bool Supports(InstructionSet set) {
+    switch (set) {
+        case InstructionSet::Portable:
+            return true;
+#ifdef ORVO_X86_SPANS
+        case InstructionSet::Avx2:
+            return __builtin_cpu_supports("avx2");
+        case InstructionSet::Avx512:
+            return __builtin_cpu_supports("avx512f");
+#endif
+        default:
+            return false;
+    }
+}
+
+InstructionSet BestInstructionSet() {
+    if (Supports(InstructionSet::Avx512)) return InstructionSet::Avx512;
+    if (Supports(InstructionSet::Avx2)) return InstructionSet::Avx2;
+    return InstructionSet::Portable;
+}
+
+const char* InstructionSetName(InstructionSet set) {
+    switch (set) {
+        case InstructionSet::Avx2:
+            return "avx2";
+        case InstructionSet::Avx512:
+            return "avx512";
+        default:
+            return "portable";
+    }
+}
+
+WordRowsFn WordRowsLoop(InstructionSet set) {
+    switch (set) {
+#ifdef ORVO_X86_SPANS
+        case InstructionSet::Avx2:
+            return WordRowsAvx2;
+        case InstructionSet::Avx512:
+            return WordRowsAvx512;
+#endif
+        default:
+            return WordRowsPortable;
+    }
+}
+
+}  // namespace dx7::d3d

@@ -1,0 +1,150 @@
+#include "dx7/d3d/workers.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ORVO_PAUSE() _mm_pause()
+#else
+#define ORVO_PAUSE() ((void)0)
+#endif
+
+namespace dx7::d3d {
+
+namespace {
+
+// Waiting threads spin this many rounds before they sleep: frames follow each other closely,
+// and a sleeping thread takes tens of microseconds to wake.
+constexpr int kSpinRounds = 4000;
+
+template <class T>
+void AwaitChange(const std::atomic<T>& value, T seen) {
+    for (int k = 0; k < kSpinRounds; ++k) {
+        if (value.load(std::memory_order_acquire) != seen) return;
+        ORVO_PAUSE();
+    }
+    while (value.load(std::memory_order_acquire) == seen)
+        value.wait(seen, std::memory_order_acquire);
+}
+
+class Pool {
+  public:
+    ~Pool() {
+        {
+            std::lock_guard lock(submit_);
+            Publish(kStop);
+        }
+        for (std::thread& t : threads_) t.join();
+    }
+
+    void Run(PieceJob& job, std::int32_t count, int threads) {
+        std::lock_guard lock(submit_);
+        const int helpers = Grow(std::min(threads, int(count)) - 1);
+        if (helpers <= 0) {
+            for (std::int32_t i = 0; i < count; ++i) job.Piece(i);
+            return;
+        }
+        job_ = &job;
+        count_ = count;
+        next_.store(0, std::memory_order_relaxed);
+        left_.store(0, std::memory_order_relaxed);
+        Publish(std::uint32_t(helpers));
+        Work();
+        // The job must outlive every helper's last look at it, not only its last piece.
+        for (std::uint32_t done = left_.load(std::memory_order_acquire);
+             done != std::uint32_t(helpers); done = left_.load(std::memory_order_acquire))
+            AwaitChange(left_, done);
+        job_ = nullptr;
+    }
+
+  private:
+    static constexpr std::uint32_t kStop = 0xFFFFFFFFu;
+
+    // A new generation and its helper count in one word, so that a helper reads both together.
+    void Publish(std::uint32_t helpers) {
+        const std::uint64_t generation = (state_.load(std::memory_order_relaxed) >> 32) + 1;
+        state_.store(generation << 32 | helpers, std::memory_order_release);
+        state_.notify_all();
+    }
+
+    // Makes threads up to `wanted`; returns how many there are (fewer if the system refuses).
+    int Grow(int wanted) {
+        while (int(threads_.size()) < wanted) {
+            try {
+                const int id = int(threads_.size());
+                threads_.emplace_back([this, id, start = state_.load(std::memory_order_relaxed)] {
+                    Loop(id, start);
+                });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        return std::min(wanted, int(threads_.size()));
+    }
+
+    void Work() {
+        for (std::int32_t i = next_.fetch_add(1, std::memory_order_relaxed); i < count_;
+             i = next_.fetch_add(1, std::memory_order_relaxed))
+            job_->Piece(i);
+    }
+
+    // A helper takes part in a generation when its id is below that generation's helper count;
+    // the submitter waits for every such helper, so job_ stays that generation's meanwhile.
+    void Loop(int id, std::uint64_t seen) {
+        for (;;) {
+            AwaitChange(state_, seen);
+            seen = state_.load(std::memory_order_acquire);
+            const auto helpers = static_cast<std::uint32_t>(seen);
+            if (helpers == kStop) return;
+            if (std::uint32_t(id) >= helpers) continue;
+            Work();
+            left_.fetch_add(1, std::memory_order_acq_rel);
+            left_.notify_one();
+        }
+    }
+
+    std::mutex submit_;
+    std::vector<std::thread> threads_;
+    PieceJob* job_ = nullptr;  // written before state_ is published
+    std::int32_t count_ = 0;
+    std::atomic<std::int32_t> next_{0};
+    std::atomic<std::uint32_t> left_{0};
+    std::atomic<std::uint64_t> state_{0};
+};
+
+Pool& SharedPool() {
+    static Pool pool;
+    return pool;
+}
+
+}  // namespace
+
+void RunPieces(PieceJob& job, std::int32_t count, int threads) {
+    if (count <= 0) return;
+    if (threads <= 1 || count == 1) {
+        for (std::int32_t i = 0; i < count; ++i) job.Piece(i);
+        return;
+    }
+    SharedPool().Run(job, count, threads);
+}
+
+int DefaultRenderThreads() {
+    if (const char* text = std::getenv("ORVO_RENDER_THREADS")) {
+        int n = 0;
+        const char* end = text + std::strlen(text);
+        const auto [ptr, ec] = std::from_chars(text, end, n);
+        if (ec == std::errc() && ptr == end && n >= 1 && n <= 1024) return n;
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores ? int(cores) : 1;
+}
+
+}  // namespace dx7::d3d
