@@ -62,54 +62,16 @@ com::ComPtr<com::IEnumVARIANT> ControlArray::NewEnum() const {
     return com::MakeEnumerator(std::move(items));
 }
 
-namespace {
-enum : com::DISPID { kItem = com::DISPID_VALUE, kNewEnum = com::DISPID_NEWENUM, kCount = 1, kLBound, kUBound };
-}
-
 const com::DispatchTable<ControlArray>& ControlArray::Table() {
-    using namespace members;
-    using com::MemberKind;
-    using com::Variant;
     using A = ControlArray;
-    static const com::InterfaceInfo info = [] {
-        com::InterfaceInfo i{"ControlArray", iid, com::TYPEFLAG_FDISPATCHABLE, {}};
-        auto& m = i.members;
-        m.push_back(Method("Item", kItem, {In("Index", com::VT_I2)}, com::VT_DISPATCH));
-        m.push_back(Get("_NewEnum", kNewEnum, com::VT_UNKNOWN));
-        m.push_back(Get("Count", kCount, com::VT_I2));
-        m.push_back(Get("LBound", kLBound, com::VT_I2));
-        m.push_back(Get("UBound", kUBound, com::VT_I2));
-        return i;
-    }();
     static const com::DispatchTable<A> table(
-        info,
+        "ControlArray", iid, com::TYPEFLAG_FDISPATCHABLE,
         {
-            {kItem, MemberKind::Method,
-             [](A& a, com::DispArgs& args, Variant* r) {
-                 *r = Variant(a.Item(args.I2(0)));
-                 return com::S_OK;
-             }},
-            {kNewEnum, MemberKind::PropertyGet,
-             [](A& a, com::DispArgs&, Variant* r) {
-                 com::ComPtr<com::IEnumVARIANT> e = a.NewEnum();
-                 *r = Variant(com::ComPtr<com::IUnknown>(static_cast<com::IUnknown*>(e.get())));
-                 return com::S_OK;
-             }},
-            {kCount, MemberKind::PropertyGet,
-             [](A& a, com::DispArgs&, Variant* r) {
-                 *r = Variant(a.Count());
-                 return com::S_OK;
-             }},
-            {kLBound, MemberKind::PropertyGet,
-             [](A& a, com::DispArgs&, Variant* r) {
-                 *r = Variant(a.LBound());
-                 return com::S_OK;
-             }},
-            {kUBound, MemberKind::PropertyGet,
-             [](A& a, com::DispArgs&, Variant* r) {
-                 *r = Variant(a.UBound());
-                 return com::S_OK;
-             }},
+            com::Method<&A::Item>("Item", com::DISPID_VALUE, {"Index"}),
+            com::Get<&A::NewEnum>("_NewEnum", com::DISPID_NEWENUM),
+            com::Get<&A::Count>("Count", 1),
+            com::Get<&A::LBound>("LBound", 2),
+            com::Get<&A::UBound>("UBound", 3),
         });
     return table;
 }

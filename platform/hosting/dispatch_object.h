@@ -1,8 +1,8 @@
 #pragma once
 // The base of every hosting object reachable late-bound: IDispatch over a static member
-// table (Self::Table()), QueryInterface for IDispatch and for the class's own identifier
-// (Self::iid, answered with a Self pointer, for telling one kind of object from another),
-// and a counted reference to itself while a member runs.
+// table (Self::Table(), one line per member), QueryInterface for IDispatch and for the
+// class's own identifier (Self::iid, answered with a Self pointer, for telling one kind of
+// object from another), and a counted reference to itself while a member runs.
 #include <string>
 #include <vector>
 
@@ -45,30 +45,5 @@ template <class T>
 com::Variant AsVariant(const com::ComPtr<T>& object) {
     return com::Variant(com::ComPtr<com::IDispatch>(object));
 }
-
-// Member descriptions for the type information of hosting objects.
-namespace members {
-inline com::MemberInfo Get(std::string name, com::DISPID id, com::VarType type) {
-    return com::MemberInfo{std::move(name), id, com::MemberKind::PropertyGet, {}, type};
-}
-inline com::MemberInfo Put(std::string name, com::DISPID id, com::VarType type) {
-    return com::MemberInfo{std::move(name), id, com::MemberKind::PropertyPut,
-                           {com::ParamInfo{"value", type, false, false}}, com::VT_EMPTY};
-}
-inline com::MemberInfo Method(std::string name, com::DISPID id,
-                              std::vector<com::ParamInfo> params, com::VarType result) {
-    return com::MemberInfo{std::move(name), id, com::MemberKind::Method, std::move(params),
-                           result};
-}
-inline com::ParamInfo In(std::string name, com::VarType type, bool optional = false) {
-    return com::ParamInfo{std::move(name), type, false, optional};
-}
-// A read-write property: its get and its put.
-inline void Property(std::vector<com::MemberInfo>& list, std::string name, com::DISPID id,
-                     com::VarType type) {
-    list.push_back(Get(name, id, type));
-    list.push_back(Put(std::move(name), id, type));
-}
-}  // namespace members
 
 }  // namespace hosting

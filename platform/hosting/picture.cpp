@@ -109,52 +109,17 @@ void StdPicture::DrawInto(backend::Pixels& target, std::int32_t x, std::int32_t 
     }
 }
 
-namespace {
-enum : com::DISPID { kHandle = 0, kHPal = 2, kType = 3, kWidth = 4, kHeight = 5 };
-}
-
 const com::DispatchTable<StdPicture>& StdPicture::Table() {
-    using namespace members;
-    using com::MemberKind;
-    using com::Variant;
     using P = StdPicture;
-    static const com::InterfaceInfo info = [] {
-        com::InterfaceInfo i{"Picture", IPictureDisp::iid, com::TYPEFLAG_FDISPATCHABLE, {}};
-        i.members.push_back(Get("Handle", kHandle, com::VT_I4));
-        i.members.push_back(Get("hPal", kHPal, com::VT_I4));
-        i.members.push_back(Get("Type", kType, com::VT_I2));
-        i.members.push_back(Get("Width", kWidth, com::VT_I4));
-        i.members.push_back(Get("Height", kHeight, com::VT_I4));
-        return i;
-    }();
-    static const com::DispatchTable<P> table(
-        info, {
-                  {kHandle, MemberKind::PropertyGet,
-                   [](P& p, com::DispArgs&, Variant* r) {
-                       *r = Variant(p.Handle());
-                       return com::S_OK;
-                   }},
-                  {kHPal, MemberKind::PropertyGet,
-                   [](P& p, com::DispArgs&, Variant* r) {
-                       *r = Variant(p.hPal());
-                       return com::S_OK;
-                   }},
-                  {kType, MemberKind::PropertyGet,
-                   [](P& p, com::DispArgs&, Variant* r) {
-                       *r = Variant(p.Type());
-                       return com::S_OK;
-                   }},
-                  {kWidth, MemberKind::PropertyGet,
-                   [](P& p, com::DispArgs&, Variant* r) {
-                       *r = Variant(p.Width());
-                       return com::S_OK;
-                   }},
-                  {kHeight, MemberKind::PropertyGet,
-                   [](P& p, com::DispArgs&, Variant* r) {
-                       *r = Variant(p.Height());
-                       return com::S_OK;
-                   }},
-              });
+    static const com::DispatchTable<P> table("Picture", IPictureDisp::iid,
+                                             com::TYPEFLAG_FDISPATCHABLE,
+                                             {
+                                                 com::Get<&P::Handle>("Handle", 0),
+                                                 com::Get<&P::hPal>("hPal", 2),
+                                                 com::Get<&P::Type>("Type", 3),
+                                                 com::Get<&P::Width>("Width", 4),
+                                                 com::Get<&P::Height>("Height", 5),
+                                             });
     return table;
 }
 

@@ -156,247 +156,56 @@ void PictureBox::ImageChanged() { imageSnapshot_ = nullptr; }
 // ---- Late-bound members.
 
 namespace {
-enum : com::DISPID {
-    kPicture = 0, kHWnd, kHDC, kImage, kLeft, kTop, kWidth, kHeight, kMove, kScaleX, kScaleY,
-    kScaleWidth, kScaleHeight, kScaleMode, kMousePointer, kMouseIcon, kVisible, kEnabled,
-    kTabIndex, kBackColor, kAutoSize, kName, kCls, kRefresh,
-};
-
-std::int16_t Unit(com::DispArgs& a, std::size_t i, std::int16_t fallback) {
-    return a.Missing(i) ? fallback : a.I2(i);
+// Move, ScaleX and ScaleY as the late-bound caller sees them: singles, with the units of a
+// left-out argument filled in.
+std::optional<double> Widen(std::optional<float> tw) {
+    if (!tw) return std::nullopt;
+    return double(*tw);
 }
-std::optional<double> Optional(com::DispArgs& a, std::size_t i) {
-    if (a.Missing(i)) return std::nullopt;
-    return double(a.R4(i));
+void MoveSingles(PictureBox& b, float left, std::optional<float> top, std::optional<float> width,
+                 std::optional<float> height) {
+    b.Move(left, Widen(top), Widen(width), Widen(height));
 }
+float ScaleXUnits(const PictureBox& b, float width, std::optional<std::int16_t> fromUnit,
+                  std::optional<std::int16_t> toUnit) {
+    return b.ScaleX(width, fromUnit.value_or(vbHimetric), toUnit.value_or(vbUser));
+}
+float ScaleYUnits(const PictureBox& b, float height, std::optional<std::int16_t> fromUnit,
+                  std::optional<std::int16_t> toUnit) {
+    return b.ScaleY(height, fromUnit.value_or(vbHimetric), toUnit.value_or(vbUser));
+}
+std::int16_t ScaleModeTwips(const PictureBox&) { return std::int16_t{vbTwips}; }
 }  // namespace
 
 const com::DispatchTable<PictureBox>& PictureBox::Table() {
-    using namespace members;
-    using com::MemberKind;
-    using com::Variant;
     using B = PictureBox;
-    static const com::InterfaceInfo info = [] {
-        com::InterfaceInfo i{"PictureBox", iid, com::TYPEFLAG_FDISPATCHABLE, {}};
-        auto& m = i.members;
-        Property(m, "Picture", kPicture, com::VT_DISPATCH);
-        m.push_back(Get("hWnd", kHWnd, com::VT_I4));
-        m.push_back(Get("hDC", kHDC, com::VT_I4));
-        m.push_back(Get("Image", kImage, com::VT_DISPATCH));
-        Property(m, "Left", kLeft, com::VT_R4);
-        Property(m, "Top", kTop, com::VT_R4);
-        Property(m, "Width", kWidth, com::VT_R4);
-        Property(m, "Height", kHeight, com::VT_R4);
-        m.push_back(Method("Move", kMove,
-                           {In("Left", com::VT_R4), In("Top", com::VT_R4, true),
-                            In("Width", com::VT_R4, true), In("Height", com::VT_R4, true)},
-                           com::VT_EMPTY));
-        m.push_back(Method("ScaleX", kScaleX,
-                           {In("Width", com::VT_R4), In("FromScale", com::VT_I2, true),
-                            In("ToScale", com::VT_I2, true)},
-                           com::VT_R4));
-        m.push_back(Method("ScaleY", kScaleY,
-                           {In("Height", com::VT_R4), In("FromScale", com::VT_I2, true),
-                            In("ToScale", com::VT_I2, true)},
-                           com::VT_R4));
-        m.push_back(Get("ScaleWidth", kScaleWidth, com::VT_R4));
-        m.push_back(Get("ScaleHeight", kScaleHeight, com::VT_R4));
-        m.push_back(Get("ScaleMode", kScaleMode, com::VT_I2));
-        Property(m, "MousePointer", kMousePointer, com::VT_I2);
-        Property(m, "MouseIcon", kMouseIcon, com::VT_DISPATCH);
-        Property(m, "Visible", kVisible, com::VT_BOOL);
-        Property(m, "Enabled", kEnabled, com::VT_BOOL);
-        Property(m, "TabIndex", kTabIndex, com::VT_I2);
-        Property(m, "BackColor", kBackColor, com::VT_I4);
-        Property(m, "AutoSize", kAutoSize, com::VT_BOOL);
-        m.push_back(Get("Name", kName, com::VT_BSTR));
-        m.push_back(Method("Cls", kCls, {}, com::VT_EMPTY));
-        m.push_back(Method("Refresh", kRefresh, {}, com::VT_EMPTY));
-        return i;
-    }();
     static const com::DispatchTable<B> table(
-        info,
+        "PictureBox", iid, com::TYPEFLAG_FDISPATCHABLE,
         {
-            {kPicture, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = AsVariant(b.Picture());
-                 return com::S_OK;
-             }},
-            {kPicture, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetPicture(PictureArgument(a[0]));
-                 return com::S_OK;
-             }},
-            {kHWnd, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(std::int32_t{b.hWnd()});
-                 return com::S_OK;
-             }},
-            {kHDC, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(std::int32_t{b.hDC()});
-                 return com::S_OK;
-             }},
-            {kImage, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = AsVariant(b.Image());
-                 return com::S_OK;
-             }},
-            {kLeft, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(b.Left());
-                 return com::S_OK;
-             }},
-            {kLeft, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetLeft(a.R4(0));
-                 return com::S_OK;
-             }},
-            {kTop, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(b.Top());
-                 return com::S_OK;
-             }},
-            {kTop, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetTop(a.R4(0));
-                 return com::S_OK;
-             }},
-            {kWidth, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(b.Width());
-                 return com::S_OK;
-             }},
-            {kWidth, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetWidth(a.R4(0));
-                 return com::S_OK;
-             }},
-            {kHeight, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(b.Height());
-                 return com::S_OK;
-             }},
-            {kHeight, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetHeight(a.R4(0));
-                 return com::S_OK;
-             }},
-            {kMove, MemberKind::Method,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.Move(a.R4(0), Optional(a, 1), Optional(a, 2), Optional(a, 3));
-                 return com::S_OK;
-             }},
-            {kScaleX, MemberKind::Method,
-             [](B& b, com::DispArgs& a, Variant* r) {
-                 *r = Variant(b.ScaleX(a.R4(0), Unit(a, 1, vbHimetric), Unit(a, 2, vbUser)));
-                 return com::S_OK;
-             }},
-            {kScaleY, MemberKind::Method,
-             [](B& b, com::DispArgs& a, Variant* r) {
-                 *r = Variant(b.ScaleY(a.R4(0), Unit(a, 1, vbHimetric), Unit(a, 2, vbUser)));
-                 return com::S_OK;
-             }},
-            {kScaleWidth, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(b.ScaleWidth());
-                 return com::S_OK;
-             }},
-            {kScaleHeight, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(b.ScaleHeight());
-                 return com::S_OK;
-             }},
-            {kScaleMode, MemberKind::PropertyGet,
-             [](B&, com::DispArgs&, Variant* r) {
-                 *r = Variant(std::int16_t{vbTwips});
-                 return com::S_OK;
-             }},
-            {kMousePointer, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(b.MousePointer());
-                 return com::S_OK;
-             }},
-            {kMousePointer, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetMousePointer(a.I2(0));
-                 return com::S_OK;
-             }},
-            {kMouseIcon, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = AsVariant(b.MouseIcon());
-                 return com::S_OK;
-             }},
-            {kMouseIcon, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetMouseIcon(PictureArgument(a[0]));
-                 return com::S_OK;
-             }},
-            {kVisible, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant::Bool(b.Visible());
-                 return com::S_OK;
-             }},
-            {kVisible, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetVisible(a.Bool(0) != 0);
-                 return com::S_OK;
-             }},
-            {kEnabled, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant::Bool(b.Enabled());
-                 return com::S_OK;
-             }},
-            {kEnabled, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetEnabled(a.Bool(0) != 0);
-                 return com::S_OK;
-             }},
-            {kTabIndex, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(b.TabIndex());
-                 return com::S_OK;
-             }},
-            {kTabIndex, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetTabIndex(a.I2(0));
-                 return com::S_OK;
-             }},
-            {kBackColor, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(static_cast<std::int32_t>(b.BackColor()));
-                 return com::S_OK;
-             }},
-            {kBackColor, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetBackColor(static_cast<OLE_COLOR>(a.I4(0)));
-                 return com::S_OK;
-             }},
-            {kAutoSize, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant::Bool(b.AutoSize());
-                 return com::S_OK;
-             }},
-            {kAutoSize, MemberKind::PropertyPut,
-             [](B& b, com::DispArgs& a, Variant*) {
-                 b.SetAutoSize(a.Bool(0) != 0);
-                 return com::S_OK;
-             }},
-            {kName, MemberKind::PropertyGet,
-             [](B& b, com::DispArgs&, Variant* r) {
-                 *r = Variant(b.Name());
-                 return com::S_OK;
-             }},
-            {kCls, MemberKind::Method,
-             [](B& b, com::DispArgs&, Variant*) {
-                 b.Cls();
-                 return com::S_OK;
-             }},
-            {kRefresh, MemberKind::Method,
-             [](B& b, com::DispArgs&, Variant*) {
-                 b.Refresh();
-                 return com::S_OK;
-             }},
+            com::Property<&B::Picture, &B::SetPicture>("Picture", 0),
+            com::Get<&B::hWnd>("hWnd", 1),
+            com::Get<&B::hDC>("hDC", 2),
+            com::Get<&B::Image>("Image", 3),
+            com::Property<&B::Left, &B::SetLeft>("Left", 4),
+            com::Property<&B::Top, &B::SetTop>("Top", 5),
+            com::Property<&B::Width, &B::SetWidth>("Width", 6),
+            com::Property<&B::Height, &B::SetHeight>("Height", 7),
+            com::Method<&MoveSingles>("Move", 8, {"Left", "Top", "Width", "Height"}),
+            com::Method<&ScaleXUnits>("ScaleX", 9, {"Width", "FromScale", "ToScale"}),
+            com::Method<&ScaleYUnits>("ScaleY", 10, {"Height", "FromScale", "ToScale"}),
+            com::Get<&B::ScaleWidth>("ScaleWidth", 11),
+            com::Get<&B::ScaleHeight>("ScaleHeight", 12),
+            com::Get<&ScaleModeTwips>("ScaleMode", 13),
+            com::Property<&B::MousePointer, &B::SetMousePointer>("MousePointer", 14),
+            com::Property<&B::MouseIcon, &B::SetMouseIcon>("MouseIcon", 15),
+            com::Property<&B::Visible, &B::SetVisible>("Visible", 16),
+            com::Property<&B::Enabled, &B::SetEnabled>("Enabled", 17),
+            com::Property<&B::TabIndex, &B::SetTabIndex>("TabIndex", 18),
+            com::Property<&B::BackColor, &B::SetBackColor>("BackColor", 19),
+            com::Property<&B::AutoSize, &B::SetAutoSize>("AutoSize", 20),
+            com::Get<&B::Name>("Name", 21),
+            com::Method<&B::Cls>("Cls", 22),
+            com::Method<&B::Refresh>("Refresh", 23),
         });
     return table;
 }

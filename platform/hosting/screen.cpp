@@ -37,55 +37,18 @@ public:
     static const com::DispatchTable<ScreenDispatch>& Table();
 };
 
-enum : com::DISPID { kTwipsX = 1, kTwipsY, kWidth, kHeight, kMousePointer };
-
 const com::DispatchTable<ScreenDispatch>& ScreenDispatch::Table() {
-    using namespace members;
-    using com::MemberKind;
-    using com::Variant;
     using S = ScreenDispatch;
-    static const com::InterfaceInfo info = [] {
-        com::InterfaceInfo i{"Screen", iid, com::TYPEFLAG_FDISPATCHABLE, {}};
-        i.members.push_back(Get("TwipsPerPixelX", kTwipsX, com::VT_R4));
-        i.members.push_back(Get("TwipsPerPixelY", kTwipsY, com::VT_R4));
-        i.members.push_back(Get("Width", kWidth, com::VT_R4));
-        i.members.push_back(Get("Height", kHeight, com::VT_R4));
-        Property(i.members, "MousePointer", kMousePointer, com::VT_I2);
-        return i;
-    }();
     static const com::DispatchTable<S> table(
-        info,
+        "Screen", iid, com::TYPEFLAG_FDISPATCHABLE,
         {
-            {kTwipsX, MemberKind::PropertyGet,
-             [](S&, com::DispArgs&, Variant* r) {
-                 *r = Variant(float(Screen::TwipsPerPixelX()));
-                 return com::S_OK;
-             }},
-            {kTwipsY, MemberKind::PropertyGet,
-             [](S&, com::DispArgs&, Variant* r) {
-                 *r = Variant(float(Screen::TwipsPerPixelY()));
-                 return com::S_OK;
-             }},
-            {kWidth, MemberKind::PropertyGet,
-             [](S&, com::DispArgs&, Variant* r) {
-                 *r = Variant(float(Screen::Width()));
-                 return com::S_OK;
-             }},
-            {kHeight, MemberKind::PropertyGet,
-             [](S&, com::DispArgs&, Variant* r) {
-                 *r = Variant(float(Screen::Height()));
-                 return com::S_OK;
-             }},
-            {kMousePointer, MemberKind::PropertyGet,
-             [](S&, com::DispArgs&, Variant* r) {
-                 *r = Variant(Screen::MousePointer());
-                 return com::S_OK;
-             }},
-            {kMousePointer, MemberKind::PropertyPut,
-             [](S&, com::DispArgs& a, Variant*) {
-                 Screen::SetMousePointer(a.I2(0));
-                 return com::S_OK;
-             }},
+            com::Get<[](S&) { return float(Screen::TwipsPerPixelX()); }>("TwipsPerPixelX", 1),
+            com::Get<[](S&) { return float(Screen::TwipsPerPixelY()); }>("TwipsPerPixelY", 2),
+            com::Get<[](S&) { return float(Screen::Width()); }>("Width", 3),
+            com::Get<[](S&) { return float(Screen::Height()); }>("Height", 4),
+            com::Property<[](S&) { return Screen::MousePointer(); },
+                          [](S&, std::int16_t pointer) { Screen::SetMousePointer(pointer); }>(
+                "MousePointer", 5),
         });
     return table;
 }

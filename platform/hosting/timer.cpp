@@ -51,49 +51,13 @@ void Timer::Tick(double now) {
     handler();
 }
 
-namespace {
-enum : com::DISPID { kEnabled = 0, kInterval = 1, kName = 2 };
-}
-
 const com::DispatchTable<Timer>& Timer::Table() {
-    using namespace members;
-    using com::MemberKind;
-    using com::Variant;
-    static const com::InterfaceInfo info = [] {
-        com::InterfaceInfo i{"Timer", iid, com::TYPEFLAG_FDISPATCHABLE, {}};
-        Property(i.members, "Enabled", kEnabled, com::VT_BOOL);
-        Property(i.members, "Interval", kInterval, com::VT_I4);
-        i.members.push_back(Get("Name", kName, com::VT_BSTR));
-        return i;
-    }();
     static const com::DispatchTable<Timer> table(
-        info,
+        "Timer", iid, com::TYPEFLAG_FDISPATCHABLE,
         {
-            {kEnabled, MemberKind::PropertyGet,
-             [](Timer& t, com::DispArgs&, Variant* r) {
-                 *r = Variant::Bool(t.Enabled());
-                 return com::S_OK;
-             }},
-            {kEnabled, MemberKind::PropertyPut,
-             [](Timer& t, com::DispArgs& a, Variant*) {
-                 t.SetEnabled(a.Bool(0) != 0);
-                 return com::S_OK;
-             }},
-            {kInterval, MemberKind::PropertyGet,
-             [](Timer& t, com::DispArgs&, Variant* r) {
-                 *r = Variant(t.Interval());
-                 return com::S_OK;
-             }},
-            {kInterval, MemberKind::PropertyPut,
-             [](Timer& t, com::DispArgs& a, Variant*) {
-                 t.SetInterval(a.I4(0));
-                 return com::S_OK;
-             }},
-            {kName, MemberKind::PropertyGet,
-             [](Timer& t, com::DispArgs&, Variant* r) {
-                 *r = Variant(t.Name());
-                 return com::S_OK;
-             }},
+            com::Property<&Timer::Enabled, &Timer::SetEnabled>("Enabled", 0),
+            com::Property<&Timer::Interval, &Timer::SetInterval>("Interval", 1),
+            com::Get<&Timer::Name>("Name", 2),
         });
     return table;
 }

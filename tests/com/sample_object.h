@@ -1,5 +1,5 @@
 #pragma once
-// An automation object for the dispatch tests, served through com::DispatchTable:
+// An automation object for the dispatch tests, served through a com::DispatchTable:
 //   Value (DISPID 0, default)  get -> I4, put (I4)
 //   Sum(a As Integer, Optional b As Integer) As Long          DISPID 1
 //   Twice(ByRef n As Long)                 doubles n in place  DISPID 2

@@ -1,6 +1,8 @@
 // A small server library: two classes, its own registration, and the four entry points.
 #include "test_server.h"
 
+#include <optional>
+
 #include "com/server/class_factory.h"
 #include "com/core/dispatch_server.h"
 #include "com/server/self_registration.h"
@@ -12,20 +14,6 @@ namespace {
 
 ModuleCount module;
 
-const InterfaceInfo& CounterInfo() {
-    static const InterfaceInfo info{
-        "_Counter",
-        test_server::kCounterIid,
-        TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE,
-        {
-            {"Value", test_server::kValue, MemberKind::PropertyGet, {}, VT_I4},
-            {"Value", test_server::kValue, MemberKind::PropertyPut, {{"v", VT_I4}}, VT_EMPTY},
-            {"Add", test_server::kAdd, MemberKind::Method,
-             {{"a", VT_I4}, {"b", VT_I4, false, true}}, VT_I4},
-        }};
-    return info;
-}
-
 class Counter final : public Object<IDispatch> {
 public:
     HRESULT GetIDsOfNames(std::string_view name, DISPID* id) override {
@@ -35,30 +23,29 @@ public:
                    ExcepInfo* excep) override {
         return Table().Invoke(*this, id, flags, args, result, excep);
     }
-    const InterfaceInfo* GetTypeInfo() override { return &CounterInfo(); }
+    const InterfaceInfo* GetTypeInfo() override { return &Table().info(); }
 
-private:
     static const DispatchTable<Counter>& Table() {
         static const DispatchTable<Counter> table(
-            CounterInfo(),
+            "_Counter", test_server::kCounterIid, TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE,
             {
-                {test_server::kValue, MemberKind::PropertyGet,
-                 [](Counter& c, DispArgs&, Variant* r) { *r = c.value_; return S_OK; }},
-                {test_server::kValue, MemberKind::PropertyPut,
-                 [](Counter& c, DispArgs& a, Variant*) { c.value_ = a.I4(0); return S_OK; }},
-                {test_server::kAdd, MemberKind::Method,
-                 [](Counter& c, DispArgs& a, Variant* r) {
-                     c.value_ += a.I4(0) + (a.Missing(1) ? 0 : a.I4(1));
-                     *r = c.value_;
-                     return S_OK;
-                 }},
+                Property<[](const Counter& c) { return c.value_; },
+                         [](Counter& c, std::int32_t v) { c.value_ = v; }>(
+                    "Value", test_server::kValue, "v"),
+                Method<[](Counter& c, std::int32_t a, std::optional<std::int32_t> b) {
+                    c.value_ += a + b.value_or(0);
+                    return c.value_;
+                }>("Add", test_server::kAdd, {"a", "b"}),
             });
         return table;
     }
 
+private:
     ModuleLock lock_{module};
     std::int32_t value_ = 0;
 };
+
+const InterfaceInfo& CounterInfo() { return Counter::Table().info(); }
 
 class Broken final : public Object<IDispatch> {
 public:

@@ -57,20 +57,11 @@ public:
 
 private:
     static const com::DispatchTable<RecordingActions>& Table() {
-        static const com::InterfaceInfo info{
+        using A = RecordingActions;
+        static const com::DispatchTable<A> table(
             "Actions", com::GUID{0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}}, 0,
-            {{"ShowMenu", 1, com::MemberKind::Method, {}, com::VT_EMPTY},
-             {"HideMenu", 2, com::MemberKind::Method, {}, com::VT_EMPTY}}};
-        static const com::DispatchTable<RecordingActions> table(
-            info, {{1, com::MemberKind::Method,
-                    [](RecordingActions& a, com::DispArgs&, com::Variant*) {
-                        a.calls.push_back("ShowMenu");
-                        return com::S_OK;
-                    }},
-                   {2, com::MemberKind::Method, [](RecordingActions& a, com::DispArgs&, com::Variant*) {
-                        a.calls.push_back("HideMenu");
-                        return com::S_OK;
-                    }}});
+            {com::Method<[](A& a) { a.calls.push_back("ShowMenu"); }>("ShowMenu", 1),
+             com::Method<[](A& a) { a.calls.push_back("HideMenu"); }>("HideMenu", 2)});
         return table;
     }
 };

@@ -13,32 +13,30 @@ HRESULT GetIDOfName(const InterfaceInfo& info, std::string_view name, DISPID* id
     return S_OK;
 }
 
-namespace {
-
-// The member that a call of this kind reaches: a property put reaches only a put; a method
-// call or a property get reaches a method or a get of that id.
-const MemberInfo* Select(const InterfaceInfo& info, DISPID id, std::uint16_t flags) {
+int SelectKind(unsigned presentKinds, std::uint16_t flags) {
+    auto has = [presentKinds](MemberKind k) {
+        return (presentKinds & (1u << static_cast<unsigned>(k))) != 0;
+    };
+    auto pick = [](MemberKind k) { return static_cast<int>(k); };
     if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF))
-        return info.Find(id, MemberKind::PropertyPut);
-    const MemberInfo* m = nullptr;
-    if (flags & DISPATCH_METHOD) m = info.Find(id, MemberKind::Method);
-    if (!m && (flags & DISPATCH_PROPERTYGET)) m = info.Find(id, MemberKind::PropertyGet);
-    if (!m && (flags & DISPATCH_PROPERTYGET)) m = info.Find(id, MemberKind::Method);
-    if (!m && (flags & DISPATCH_METHOD)) m = info.Find(id, MemberKind::PropertyGet);
-    return m;
+        return has(MemberKind::PropertyPut) ? pick(MemberKind::PropertyPut) : -1;
+    if ((flags & DISPATCH_METHOD) && has(MemberKind::Method)) return pick(MemberKind::Method);
+    if ((flags & DISPATCH_PROPERTYGET) && has(MemberKind::PropertyGet))
+        return pick(MemberKind::PropertyGet);
+    if ((flags & DISPATCH_PROPERTYGET) && has(MemberKind::Method)) return pick(MemberKind::Method);
+    if ((flags & DISPATCH_METHOD) && has(MemberKind::PropertyGet))
+        return pick(MemberKind::PropertyGet);
+    return -1;
 }
 
-}  // namespace
-
-HRESULT InvokeMember(const InterfaceInfo& info, DISPID id, std::uint16_t flags,
-                     std::span<Variant> args, Variant* result, ExcepInfo* excep, void* context,
-                     HRESULT (*call)(void*, const MemberInfo&, DispArgs&, Variant*)) {
+HRESULT InvokeMember(const MemberInfo* member, std::span<Variant> args, Variant* result,
+                     ExcepInfo* excep, void* context,
+                     HRESULT (*call)(void*, DispArgs&, Variant*)) {
     if (excep) *excep = ExcepInfo{};
     auto fail = [excep](HRESULT hr) {
         if (excep) *excep = ExcepInfo{hr, "", DescribeStatus(hr)};
         return hr;
     };
-    const MemberInfo* member = Select(info, id, flags);
     if (!member) return fail(DISP_E_MEMBERNOTFOUND);
 
     const auto& params = member->params;
@@ -77,7 +75,17 @@ HRESULT InvokeMember(const InterfaceInfo& info, DISPID id, std::uint16_t flags,
     Variant out;
     HRESULT hr;
     try {
-        hr = Guarded([&] { return call(context, *member, checked, &out); }, excep);
+        hr = Guarded(
+            [&] {
+                const HRESULT called = call(context, checked, &out);
+                // A result of another type than declared (an early-bound Boolean kept as an
+                // Integer) reaches the caller as the declared type.
+                if (Succeeded(called) && member->result != VT_EMPTY &&
+                    member->result != VT_VARIANT && !out.IsEmpty() && out.vt() != member->result)
+                    out = out.ChangeType(member->result);
+                return called;
+            },
+            excep);
     } catch (const std::exception& e) {
         // A member's own fault (reading a left-out argument as a value, an index past the
         // arguments) fails the call instead of leaving through the caller's Invoke.

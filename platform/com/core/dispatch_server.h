@@ -1,51 +1,34 @@
 #pragma once
-// The server side of late binding: a member table built from an interface's type
-// information. Invoke finds the member by dispatch id and call kind, checks the argument
-// count, converts by-value arguments to the declared types, passes by-reference ones through,
-// and turns a thrown com::Error into the failure status the caller sees.
+// The server side of late binding: a class's member table (members.h), with the type
+// information derived from it. Invoke finds the member by dispatch id and call kind in one
+// lookup, checks the argument count, converts by-value arguments to the declared types,
+// passes by-reference ones through, and turns a thrown com::Error into the failure status
+// the caller sees.
+#include <algorithm>
 #include <initializer_list>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
+#include "com/core/members.h"
 
 namespace com {
 
-// The arguments of one call after checking: by-value ones converted to their declared types,
-// by-reference ones the caller's own variants.
-class DispArgs {
-public:
-    std::size_t size() const { return args_.size(); }
-    bool Missing(std::size_t i) const { return i >= args_.size() || args_[i]->IsMissing(); }
-    Variant& operator[](std::size_t i) { return *args_.at(i); }
-
-    std::int16_t I2(std::size_t i) const { return args_.at(i)->AsI2(); }
-    std::int32_t I4(std::size_t i) const { return args_.at(i)->AsI4(); }
-    float R4(std::size_t i) const { return args_.at(i)->AsR4(); }
-    double R8(std::size_t i) const { return args_.at(i)->AsR8(); }
-    VARIANT_BOOL Bool(std::size_t i) const { return args_.at(i)->AsBool(); }
-    const std::string& Str(std::size_t i) const { return args_.at(i)->AsString(); }
-    // An optional boolean: its value, or `fallback` when it was left out.
-    VARIANT_BOOL OptionalBool(std::size_t i, VARIANT_BOOL fallback) const {
-        return Missing(i) ? fallback : Bool(i);
-    }
-
-private:
-    friend HRESULT InvokeMember(const InterfaceInfo&, DISPID, std::uint16_t, std::span<Variant>,
-                                Variant*, ExcepInfo*, void*,
-                                HRESULT (*)(void*, const MemberInfo&, DispArgs&, Variant*));
-    std::vector<Variant*> args_;
-    std::vector<Variant> temps_;  // converted by-value arguments
-};
-
-// Invokes a member of `info`; `call` runs the member once its arguments are checked.
-HRESULT InvokeMember(const InterfaceInfo& info, DISPID id, std::uint16_t flags,
-                     std::span<Variant> args, Variant* result, ExcepInfo* excep, void* context,
-                     HRESULT (*call)(void* context, const MemberInfo& member, DispArgs& args,
-                                     Variant* result));
+// Checks `args` against `member` (nullptr: no such member) and runs `call`; the result
+// reaches the caller as the member's declared type.
+HRESULT InvokeMember(const MemberInfo* member, std::span<Variant> args, Variant* result,
+                     ExcepInfo* excep, void* context,
+                     HRESULT (*call)(void* context, DispArgs& args, Variant* result));
 
 HRESULT GetIDOfName(const InterfaceInfo& info, std::string_view name, DISPID* id);
+
+// Which of the kinds present for one dispatch id (bit 1 << kind each) a call with `flags`
+// reaches: a property put reaches only a put; a method call or a property get reaches a
+// method or a get of that id. -1 for none.
+int SelectKind(unsigned presentKinds, std::uint16_t flags);
 
 // Runs `body`, turning a thrown com::Error (or an allocation failure) into a status.
 template <class F>
@@ -61,19 +44,27 @@ HRESULT Guarded(F&& body, ExcepInfo* excep = nullptr) {
     }
 }
 
-// A static member table of class Self: one handler per (dispatch id, kind).
+// The member table of class Self, built once from its member list. The type information
+// lists the members in the list's order; a dispatch id may carry one member of each kind.
 template <class Self>
 class DispatchTable {
 public:
-    using Handler = HRESULT (*)(Self& self, DispArgs& args, Variant* result);
-    struct Binding {
-        DISPID id;
-        MemberKind kind;
-        Handler handler;
-    };
-
-    DispatchTable(const InterfaceInfo& info, std::initializer_list<Binding> bindings)
-        : info_(info), bindings_(bindings) {}
+    DispatchTable(std::string name, const IID& iid, std::uint32_t flags,
+                  std::initializer_list<MemberLine<Self>> lines)
+        : info_{std::move(name), iid, flags, {}} {
+        for (const MemberLine<Self>& line : lines)
+            for (const Member<Self>& m : line.members) {
+                info_.members.push_back(m.info);
+                calls_.push_back(m.call);
+            }
+        for (std::size_t i = 0; i < info_.members.size(); ++i)
+            index_.push_back({info_.members[i].dispid, info_.members[i].kind, i});
+        std::sort(index_.begin(), index_.end());
+        for (std::size_t i = 1; i < index_.size(); ++i)
+            if (index_[i - 1].id == index_[i].id && index_[i - 1].kind == index_[i].kind)
+                throw std::logic_error(info_.name + ": two members of one kind have dispatch id " +
+                                       std::to_string(index_[i].id));
+    }
 
     const InterfaceInfo& info() const { return info_; }
 
@@ -83,23 +74,45 @@ public:
 
     HRESULT Invoke(Self& self, DISPID id, std::uint16_t flags, std::span<Variant> args,
                    Variant* result, ExcepInfo* excep) const {
-        struct Ctx {
-            const DispatchTable* table;
+        const std::size_t i = Lookup(id, flags);
+        if (i == kNone) return InvokeMember(nullptr, args, result, excep, nullptr, nullptr);
+        struct Context {
+            MemberCall<Self> call;
             Self* self;
-        } ctx{this, &self};
-        return InvokeMember(info_, id, flags, args, result, excep, &ctx,
-                            [](void* c, const MemberInfo& m, DispArgs& a, Variant* r) -> HRESULT {
-                                auto* x = static_cast<Ctx*>(c);
-                                for (const Binding& b : x->table->bindings_)
-                                    if (b.id == m.dispid && b.kind == m.kind)
-                                        return b.handler(*x->self, a, r);
-                                return DISP_E_MEMBERNOTFOUND;
+        } context{calls_[i], &self};
+        return InvokeMember(&info_.members[i], args, result, excep, &context,
+                            [](void* c, DispArgs& a, Variant* r) -> HRESULT {
+                                auto* x = static_cast<Context*>(c);
+                                return x->call(*x->self, a, r);
                             });
     }
 
 private:
-    const InterfaceInfo& info_;
-    std::vector<Binding> bindings_;
+    static constexpr std::size_t kNone = ~std::size_t{0};
+    struct Entry {
+        DISPID id;
+        MemberKind kind;
+        std::size_t member;  // in info_.members
+        auto operator<=>(const Entry&) const = default;
+    };
+
+    // One binary search for the id; its members of each kind stand next to each other.
+    std::size_t Lookup(DISPID id, std::uint16_t flags) const {
+        auto first = std::lower_bound(index_.begin(), index_.end(), id,
+                                      [](const Entry& e, DISPID v) { return e.id < v; });
+        auto last = first;
+        unsigned present = 0;
+        for (; last != index_.end() && last->id == id; ++last)
+            present |= 1u << static_cast<unsigned>(last->kind);
+        const int kind = SelectKind(present, flags);
+        for (auto e = first; e != last; ++e)
+            if (static_cast<int>(e->kind) == kind) return e->member;
+        return kNone;
+    }
+
+    InterfaceInfo info_;
+    std::vector<MemberCall<Self>> calls_;  // in the order of info_.members
+    std::vector<Entry> index_;             // sorted by (id, kind)
 };
 
 }  // namespace com

@@ -17,10 +17,4 @@ const MemberInfo* InterfaceInfo::Find(std::string_view memberName) const {
     return nullptr;
 }
 
-const MemberInfo* InterfaceInfo::Find(std::int32_t dispid, MemberKind kind) const {
-    for (const MemberInfo& m : members)
-        if (m.dispid == dispid && m.kind == kind) return &m;
-    return nullptr;
-}
-
 }  // namespace com

@@ -42,9 +42,8 @@ struct InterfaceInfo {
     std::uint32_t flags = 0;
     std::vector<MemberInfo> members;  // in the order of the interface's function table
 
-    // Case-insensitive lookups; nullptr when absent.
+    // Case-insensitive lookup; nullptr when absent.
     const MemberInfo* Find(std::string_view memberName) const;
-    const MemberInfo* Find(std::int32_t dispid, MemberKind kind) const;
 };
 
 struct CoClassInfo {

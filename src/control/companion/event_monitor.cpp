@@ -11,28 +11,18 @@ void EventMonitor_ID6::UserControl_Terminate() {
     if (com::Failed(hr)) com::Raise(hr, com::TakeErrorInfo(hr));
 }
 
-HRESULT EventMonitorObject::SetMainControlRef(_MainControl_ID6* mRef) {
-    return Call([&] { control_.SetMainControlRef(mRef); });
-}
-
 namespace {
 using Self = EventMonitorObject;
 const com::DispatchTable<Self>& Table() {
     static const com::DispatchTable<Self> table(
-        EventMonitorInterfaceInfo(),
-        {
-            {dispid::SetMainControlRef, com::MemberKind::Method,
-             [](Self& s, com::DispArgs& a, com::Variant*) -> HRESULT {
-                 com::ComPtr<com::IUnknown> object = a[0].AsUnknown();
-                 com::ComPtr<_MainControl_ID6> viewer = object.As<_MainControl_ID6>();
-                 // Any other object is the wrong kind for this parameter.
-                 if (object && !viewer) return com::DISP_E_TYPEMISMATCH;
-                 return s.SetMainControlRef(viewer.get());
-             }},
-        });
+        "_EventMonitor_ID6", IID__EventMonitor_ID6, kDualInterfaceFlags,
+        {EVENT_MONITOR_ID6_MEMBERS(ORVO_TABLE_PROPERTY, ORVO_TABLE_METHOD,
+                                   ORVO_TABLE_GUARDED_METHOD)});
     return table;
 }
 }  // namespace
+
+const com::InterfaceInfo& EventMonitorInterfaceInfo() { return Table().info(); }
 
 HRESULT EventMonitorObject::GetIDsOfNames(std::string_view name, com::DISPID* id) {
     return Table().GetIDsOfNames(name, id);
@@ -42,6 +32,6 @@ HRESULT EventMonitorObject::Invoke(com::DISPID id, std::uint16_t flags,
                                    com::ExcepInfo* excep) {
     return Table().Invoke(*this, id, flags, args, result, excep);
 }
-const com::InterfaceInfo* EventMonitorObject::GetTypeInfo() { return &EventMonitorInterfaceInfo(); }
+const com::InterfaceInfo* EventMonitorObject::GetTypeInfo() { return &Table().info(); }
 
 }  // namespace orvo

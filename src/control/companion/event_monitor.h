@@ -6,12 +6,24 @@
 #include "control/viewer/main_control_interface.h"
 #include "hosting/user_control.h"
 
+// The members of _EventMonitor_ID6, as main_control_members.h lists the viewer's. The
+// parameter is a viewer: another object is a type mismatch.
+#define EVENT_MONITOR_ID6_MEMBERS(PROPERTY, METHOD, GUARDED_METHOD) \
+    METHOD(SetMainControlRef, 0x60030000, VOID, (REF_MAIN_CONTROL, mRef))
+#define COM_CPP_REF_MAIN_CONTROL _MainControl_ID6*
+#define COM_PARAM_REF_MAIN_CONTROL COM_PARAM_REF_DISPATCH
+
 namespace orvo {
 
 struct _EventMonitor_ID6 : com::IDispatch {
     static constexpr com::IID iid = IID__EventMonitor_ID6;
-    virtual HRESULT SetMainControlRef(_MainControl_ID6* mRef) = 0;
+    EVENT_MONITOR_ID6_MEMBERS(ORVO_DECLARE_PROPERTY, ORVO_DECLARE_METHOD,
+                              ORVO_DECLARE_GUARDED_METHOD)
 };
+
+namespace dispid {
+EVENT_MONITOR_ID6_MEMBERS(ORVO_DISPID_PROPERTY, ORVO_DISPID_METHOD, ORVO_DISPID_GUARDED_METHOD)
+}  // namespace dispid
 
 class EventMonitor_ID6 : public hosting::UserControl {
 public:
@@ -34,7 +46,8 @@ public:
                    com::Variant* result, com::ExcepInfo* excep) override;
     const com::InterfaceInfo* GetTypeInfo() override;
 
-    HRESULT SetMainControlRef(_MainControl_ID6* mRef) override;
+    EVENT_MONITOR_ID6_MEMBERS(ORVO_FORWARD_PROPERTY, ORVO_FORWARD_METHOD,
+                              ORVO_FORWARD_GUARDED_METHOD)
 };
 
 }  // namespace orvo
