@@ -1,6 +1,9 @@
 // The frame loop: one frame after another until EndNow, yielding to the host between frames.
 #include "com/core/error.h"
+#include <utility>
+
 #include "control/viewer/main_control.h"
+#include "engine/busy_scope.h"
 #include "hosting/message_loop.h"
 
 namespace orvo {
@@ -22,6 +25,10 @@ void MainControl_ID6::ReadMouse() {
 }
 
 void MainControl_ID6::MainLoop(VARIANT_BOOL bDoNotloop) {
+    // Only the run sequence enters a frame loop while a run is under way; a host's own call
+    // then, or inside another loop's yield, would draw with objects the code below it owns.
+    if (!std::exchange(loopFromRun_, false)) RefuseWhileRunning("MainLoop");
+    BusyScope scope(*this, &MainControl_ID6::loopDepth_);
     for (;;) {
         bEngineRunning = VARIANT_TRUE;
 

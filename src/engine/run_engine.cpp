@@ -1,6 +1,7 @@
 // The engine run: deferred start through the one-shot timer, a single-frame run, and the
 // run sequence itself.
 #include "com/core/error.h"
+#include "engine/busy_scope.h"
 #include "control/viewer/main_control.h"
 #include "hosting/msgbox.h"
 #include "hosting/unhandled_error.h"
@@ -10,8 +11,9 @@ namespace orvo {
 
 void MainControl_ID6::timerStartEngine_Timer() {
     timerStartEngine->SetEnabled(false);
-    // A second StartEngine during a run only clears EndNow: the run under way goes on, and
-    // its objects are not released under it by a second run's opening CleanUp.
+    // Belt and braces: StartEngine does not enable the timer while a run or a frame loop is
+    // under way, and a tick must never start a second run whose opening CleanUp would
+    // release the objects of the one below it.
     if (RunInProgress()) return;
     try {
         RunEngine(VARIANT_FALSE);
@@ -26,17 +28,15 @@ void MainControl_ID6::DoEngineSingleLoop() {
     RunEngine(VARIANT_TRUE);
 }
 
+void MainControl_ID6::EndOfBusyScope() {
+    if (RunInProgress() || !cleanUpDeferred_) return;
+    cleanUpDeferred_ = false;
+    CleanUp();
+    ReleaseHostReferences();
+}
+
 void MainControl_ID6::RunEngine(VARIANT_BOOL bDoNotloop) {
-    struct RunScope {
-        MainControl_ID6& c;
-        explicit RunScope(MainControl_ID6& control) : c(control) { ++c.runDepth_; }
-        ~RunScope() {
-            if (--c.runDepth_ == 0 && c.cleanUpDeferred_) {
-                c.cleanUpDeferred_ = false;
-                c.CleanUp();
-            }
-        }
-    } scope(*this);
+    BusyScope scope(*this, &MainControl_ID6::runDepth_);
 
     CleanUp();
     DebugTrace("Line5");
@@ -57,6 +57,7 @@ void MainControl_ID6::RunEngine(VARIANT_BOOL bDoNotloop) {
     DebugTrace("Line19");
     InitMouseInput();
     DebugTrace("Line20");
+    loopFromRun_ = true;
     MainLoop(bDoNotloop);
     DebugTrace("Line23");
     ReleaseMouseInput();

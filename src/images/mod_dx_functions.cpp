@@ -83,6 +83,7 @@ com::ComPtr<DirectDrawSurface7> CreateSurfaceFromSTDPicture(DirectDraw7& objDD,
         ScaleRounded(picConverter, "ScaleX", HimetricOf(stdPictureRef, 4), kHimetric, kPixels);
     const std::int32_t hPx =
         ScaleRounded(picConverter, "ScaleY", HimetricOf(stdPictureRef, 5), kHimetric, kPixels);
+    if (wPx <= 0 || hPx <= 0) return {};  // an empty picture has nothing to copy
     CompleteDescription(ddsd, wPx, hPx);
     com::ComPtr<DirectDrawSurface7> surface = objDD.CreateSurface(ddsd);
     MemoryDC memory;
@@ -105,6 +106,7 @@ com::ComPtr<DirectDrawSurface7> CreateSurfaceFromPictureBox(DirectDraw7& objDD,
         PicBoxRef, "ScaleX", late::Get(image, "Width").ToR4(), kHimetric, kPixels);
     const std::int32_t hPx = ScaleRounded(
         PicBoxRef, "ScaleY", late::Get(image, "Height").ToR4(), kHimetric, kPixels);
+    if (wPx <= 0 || hPx <= 0) return {};  // an empty box has nothing to copy
     CompleteDescription(ddsd, wPx, hPx);
     com::ComPtr<DirectDrawSurface7> surface = objDD.CreateSurface(ddsd);
     {

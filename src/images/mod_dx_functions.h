@@ -7,7 +7,8 @@ namespace orvo {
 
 // The description is completed in place: DDSD_CAPS when no flags were given, the size flags,
 // an off-screen plain surface when no capabilities were given, and the picture's pixel size
-// where the width or height is 0 (a non-zero size stretches the picture to it).
+// where the width or height is 0 (a non-zero size stretches the picture to it). An empty
+// picture (no pixels across or down) makes no surface: the result is then empty.
 com::ComPtr<DirectDrawSurface7> CreateSurfaceFromSTDPicture(DirectDraw7& objDD,
                                                             const com::Variant& stdPictureRef,
                                                             DDSURFACEDESC2& ddsd,

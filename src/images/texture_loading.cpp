@@ -1,4 +1,6 @@
 // The four texture loaders, their shared format search, and the frame loop's reload step.
+#include <utility>
+
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
 #include "control/viewer/main_control.h"
@@ -81,7 +83,13 @@ VARIANT_BOOL MainControl_ID6::LoadWithDevice(std::int32_t flags, bool showBusyPo
         return VARIANT_FALSE;
     }
     TextureCaps(ddsd);
-    ddsTexture = makeSurface(ddsd);
+    com::ComPtr<DirectDrawSurface7> surface = makeSurface(ddsd);
+    if (!surface) {
+        // An empty picture makes no texture: the load fails and the previous texture stays.
+        restore.Now();
+        return VARIANT_FALSE;
+    }
+    ddsTexture = std::move(surface);
     Use(objD3DDevice).SetTexture(0, ddsTexture.get());
     restore.Now();
     return VARIANT_TRUE;
@@ -135,10 +143,13 @@ VARIANT_BOOL MainControl_ID6::LoadTexture(const std::string& FileName) {
 
 void MainControl_ID6::TextureReloadStep() {
     DebugTrace("Line21");
+    // A source that is gone (the host's last LoadPictureFromPictureBox named no box, or the
+    // control dropped the host's objects at its end) is a load that fails, not an error
+    // that would end this run and every later one with the request still pending.
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (pendingSourceIsPicture_) {
-        loaded = LoadTextureFromSTDPicture(pendingPicture_.get());
-    } else {
+        if (pendingPicture_) loaded = LoadTextureFromSTDPicture(pendingPicture_.get());
+    } else if (picPendingTextureSource) {
         com::Variant box(picPendingTextureSource);
         loaded = LoadTextureFromPictureBox(com::Variant::ByRef(box));
     }

@@ -62,13 +62,25 @@ void MainControl_ID6::UserControl_Show() { Refresh(); }
 
 void MainControl_ID6::UserControl_Terminate() {
     if (RunInProgress()) {
-        // The frame loop below still uses the rendering objects: stop it and release them
-        // when the run has unwound.
+        // The frame loop below still uses the rendering objects and may still read the
+        // host's objects: stop it and release both when the run has unwound.
         EndNow = VARIANT_TRUE;
         cleanUpDeferred_ = true;
         return;
     }
     CleanUp();
+    ReleaseHostReferences();
+}
+
+void MainControl_ID6::ReleaseHostReferences() {
+    // Moved out first: releasing a host object may run host code that calls back in.
+    com::Variant images = std::move(vHotspotImages), timer = std::move(vTimedEventTimer),
+                 actions = std::move(vActionObject);
+    vHotspotImages = vTimedEventTimer = vActionObject = com::Variant();
+    auto source = std::move(picPendingTextureSource);
+    auto target = std::move(picBltTarget);
+    auto picture = std::move(pendingPicture_);
+    picPendingTextureSource = picBltTarget = pendingPicture_ = nullptr;
 }
 
 // ---- Methods that read or write the state.
@@ -98,13 +110,19 @@ void MainControl_ID6::PassActionObjectReference(com::Variant& ActionObjRef) {
 
 void MainControl_ID6::StartEngine() {
     EndNow = VARIANT_FALSE;
+    // During a run (or a host's own frame loop) the loop under way just goes on: the start
+    // timer could only tick once that run has ended, and would start an unasked-for run
+    // after the host's StopEngine.
+    if (RunInProgress()) return;
     timerStartEngine->SetEnabled(true);
 }
 
 void MainControl_ID6::StopEngine() { EndNow = VARIANT_TRUE; }
 
 void MainControl_ID6::SetAngle(std::int32_t lAngle) {
-    if (lAngle == std::numeric_limits<std::int32_t>::max()) com::Raise(com::CTL_E_OVERFLOW);
+    // The frame loop doubles the heading in 32 bits; a heading that cannot be doubled is
+    // refused here, so the request never reaches a frame that cannot serve it.
+    if (lAngle > std::numeric_limits<std::int32_t>::max() / 2) com::Raise(com::CTL_E_OVERFLOW);
     lRequestedAnglePlusOne = lAngle + 1;
 }
 

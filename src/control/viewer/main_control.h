@@ -139,10 +139,14 @@ public:
     void CallMenu(const char* member);
     void picMain_MouseDown(std::int16_t Button, std::int16_t Shift, float X, float Y);
 
-    // ---- Guards of the automation interface: what a host may not do while a run is under
-    // way, because the frame loop below it still uses the rendering objects.
-    bool RunInProgress() const { return runDepth_ > 0; }
+    // ---- Guards of the automation interface: what a host may not do while a run or a frame
+    // loop is under way, because the code below it on the stack still uses the rendering
+    // objects. What each re-entrant call does is listed in engine/reentrancy.h.
+    bool RunInProgress() const { return runDepth_ > 0 || loopDepth_ > 0; }
     void RefuseWhileRunning(std::string_view member) const;
+    // Drops every host object the control holds (hotspots, timer, action object, pictures,
+    // copy target), so that no reference cycle through the host outlives the control.
+    void ReleaseHostReferences();
 
     // Receives every trace marker; for tests of the run sequence. Nothing is kept otherwise.
     std::function<void(std::string_view)> traceObserver;
@@ -167,7 +171,12 @@ private:
     com::ComPtr<com::IDispatch> pendingPicture_;
     bool pendingSourceIsPicture_ = false;
     int runDepth_ = 0;               // run sequences under way on the stack
-    bool cleanUpDeferred_ = false;  // Terminate arrived during a run
+    int loopDepth_ = 0;              // frame loops under way on the stack
+    bool loopFromRun_ = false;       // the run sequence is entering its own frame loop
+    bool cleanUpDeferred_ = false;  // Terminate arrived during a run or a frame loop
+    // Runs what Terminate deferred, once the last run or frame loop has unwound.
+    void EndOfBusyScope();
+    friend struct BusyScope;
 };
 
 // The status of a control array asked for an element it lacks.
