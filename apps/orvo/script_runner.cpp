@@ -1,5 +1,7 @@
 #include "script_runner.h"
 
+#include <string>
+
 namespace orvo {
 
 ScriptRunner::ScriptRunner(std::vector<Command> commands, const LoopView& loop,
@@ -50,6 +52,16 @@ bool ScriptRunner::StillBlocked() {
         if (presented > framesAtLastPass_) {
             frameDepth_ = depth;
             framesAtLastPass_ = presented;
+            lastFrameAt_ = loop_.Now();
+        }
+        if (held && loop_.Now() - lastFrameAt_ >= kLongestFrameGap) {
+            block_ = block::None{};
+            if (!error_ && fatal_.empty())
+                error_ = ScriptError(blockLine_, "frames: no frame was presented for " +
+                                                     std::to_string(int(kLongestFrameGap)) +
+                                                     " seconds");
+            End();
+            return true;
         }
     }
     if (!held) block_ = block::None{};
@@ -78,6 +90,8 @@ void ScriptRunner::OnPass() {
             framesAtStart_ = framesAtLastPass_ = presented;
             framesTarget_ = presented + static_cast<std::uint64_t>(f->count);
             frameDepth_ = 0;
+            lastFrameAt_ = loop_.Now();
+            blockLine_ = commands_[index].line;
         }
     } catch (const ScriptError& e) {
         if (!error_ && fatal_.empty()) error_ = e;

@@ -11,6 +11,8 @@
 //    yielded there has returned), or at a top-level pass; and, if no frame came at all, at a
 //    top-level pass when no frame loop can start any more: no timer is enabled but the
 //    script's own host timers (a control's start timer is what starts a run).
+//    A frames wait that sees no new frame for kLongestFrameGap seconds (a frame loop that
+//    presents nothing, or one that never starts) ends the script with a script error.
 // The pass that ends a wait runs the next line.
 //
 // A control's start timer ticks before the script's next line: at a top-level pass, while a
@@ -62,6 +64,9 @@ public:
 // for a bad line found only when it runs (an unknown object name, ...).
 using ExecuteFn = std::function<Block(const Command&)>;
 
+// How long a `frames` wait goes on without seeing a frame before it is a script error.
+inline constexpr double kLongestFrameGap = 5.0;  // seconds
+
 class ScriptRunner {
 public:
     ScriptRunner(std::vector<Command> commands, const LoopView& loop, ExecuteFn execute,
@@ -96,6 +101,8 @@ private:
     std::uint64_t framesAtStart_ = 0;
     std::uint64_t framesAtLastPass_ = 0;
     int frameDepth_ = 0;  // depth of the latest pass that saw new frames during the wait
+    double lastFrameAt_ = 0;  // when the wait began or last saw a new frame
+    int blockLine_ = 0;       // the line that set the wait
     bool holding_ = false;      // waiting at the top level for a start timer's tick
     bool holdExpired_ = false;  // the timer did not tick within the second: go on
     double holdSince_ = 0;

@@ -51,6 +51,7 @@ void ChildWindow::Move(std::optional<double> left, std::optional<double> top,
     CheckEdge(x, w);
     CheckEdge(y, h);
     const bool resized = w != w_ || h != h_;
+    if (resized && onResizing) onResizing(w, h);
     x_ = x;
     y_ = y;
     w_ = w;

@@ -43,6 +43,9 @@ public:
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
 
+    // Called with the new size in pixels before a move changes it; an error it throws
+    // leaves everything as it was.
+    std::function<void(std::int32_t width, std::int32_t height)> onResizing;
     // Called after the size in pixels changed.
     std::function<void()> onResized;
 

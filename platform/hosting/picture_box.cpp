@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "hosting/cursor.h"
 #include "hosting/errors.h"
@@ -23,10 +24,26 @@ std::uint32_t ColorToPixel(OLE_COLOR color) {
     RaiseInvalidPropertyValue();
 }
 
+namespace {
+constexpr com::HRESULT CTL_E_OUTOFMEMORY = com::AutomationError(7);
+
+// A persistent image of that size, or "Out of memory" when it would be too large to make.
+backend::Pixels MakeImage(std::int32_t width, std::int32_t height, std::uint32_t fill) {
+    if (std::int64_t{width} * height > PictureBox::kMaxImagePixels)
+        com::Raise(CTL_E_OUTOFMEMORY, "Out of memory");
+    try {
+        return backend::Pixels(width, height, fill);
+    } catch (const std::bad_alloc&) {
+        com::Raise(CTL_E_OUTOFMEMORY, "Out of memory");
+    }
+}
+}  // namespace
+
 PictureBox::PictureBox(HWND parent, double leftTw, double topTw, double widthTw, double heightTw)
     : window_(parent, leftTw, topTw, widthTw, heightTw),
-      image_(std::make_unique<backend::Pixels>(window_.PixelWidth(), window_.PixelHeight(),
-                                               ColorToPixel(vbButtonFace))) {
+      image_(std::make_unique<backend::Pixels>(
+          MakeImage(window_.PixelWidth(), window_.PixelHeight(), ColorToPixel(vbButtonFace)))) {
+    window_.onResizing = [this](std::int32_t w, std::int32_t h) { Resizing(w, h); };
     window_.onResized = [this] { Resized(); };
     registry::Add(hWnd(), this);
 }
@@ -139,15 +156,22 @@ void PictureBox::FireMouseDown(std::int16_t button, std::int16_t shift, float x,
     handler(button, shift, x, y);
 }
 
-void PictureBox::Resized() {
-    // The image keeps what it shows; new parts take the back colour.
-    backend::Pixels next(window_.PixelWidth(), window_.PixelHeight(), ColorToPixel(backColor_));
+void PictureBox::Resizing(std::int32_t width, std::int32_t height) {
+    // The new image is made before the window changes, so a size whose image cannot be made
+    // leaves the box as it was. It keeps what the image shows; new parts take the back colour.
+    backend::Pixels next = MakeImage(width, height, ColorToPixel(backColor_));
     const std::int32_t w = std::min(next.width, image_->width);
     const std::int32_t h = std::min(next.height, image_->height);
     for (std::int32_t y = 0; y < h; ++y)
-        std::copy_n(&image_->data[std::size_t(y) * std::size_t(image_->width)], w,
-                    &next.data[std::size_t(y) * std::size_t(next.width)]);
-    *image_ = std::move(next);
+        std::copy_n(image_->data.data() + std::size_t(y) * std::size_t(image_->width), w,
+                    next.data.data() + std::size_t(y) * std::size_t(next.width));
+    nextImage_ = std::move(next);
+}
+
+void PictureBox::Resized() {
+    if (!nextImage_) return;
+    *image_ = std::move(*nextImage_);
+    nextImage_.reset();
     ImageChanged();
 }
 

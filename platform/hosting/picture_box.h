@@ -2,7 +2,9 @@
 // The picture box: a child window with a persistent image (its AutoRedraw picture).
 //
 // The persistent image has the box's size in pixels and keeps its content when the box is
-// resized (new parts take the back colour). hDC is a device context drawing into it, made on
+// resized (new parts take the back colour). Its size is bounded like a picture's: a box is
+// never made, moved or resized beyond kMaxImagePixels, and a resize whose image cannot be
+// made changes nothing. hDC is a device context drawing into it, made on
 // first use and the same from then on; drawing there does not repaint the window (call
 // Refresh, as with API drawing in the runtime). Writing Picture, Cls, a new BackColor and
 // SetImagePixels draw into the image and repaint the window's visible part on the screen.
@@ -117,12 +119,18 @@ public:
 
     static const com::DispatchTable<PictureBox>& Table();
 
+    // The most pixels a persistent image may have, as for a picture; a size beyond it is
+    // refused with "Out of memory" (7) before anything changes.
+    static constexpr std::int64_t kMaxImagePixels = std::int64_t{1} << 28;
+
 private:
+    void Resizing(std::int32_t width, std::int32_t height);
     void Resized();
     void ImageChanged();
 
     ChildWindow window_;
     std::unique_ptr<backend::Pixels> image_;  // stable address for the DC
+    std::optional<backend::Pixels> nextImage_;  // made before a resize, taken after it
     HDC hdc_ = 0;
     com::ComPtr<StdPicture> imageSnapshot_;  // Image, until the image changes
     com::ComPtr<StdPicture> picture_;

@@ -95,6 +95,30 @@ TEST_F(PictureBoxTest, PersistentImageKeepsItsContentAndHasAStableDC) {
     EXPECT_EQ(GetPixel(dc, 99, 1), CLR_INVALID);
 }
 
+TEST_F(PictureBoxTest, HostSizesAreBoundedLikePicturesAndAFailedWriteChangesNothing) {
+    SetPixel(box->hDC(), 5, 5, RGB(1, 2, 3));
+    // Past the most pixels a picture may have: refused before anything changes.
+    EXPECT_EQ(Fails([&] { com::late::Put(v, "Width", com::Variant(2147483646.0)); }),
+              com::AutomationError(7));
+    EXPECT_EQ(Fails([&] { box->Move(0, 0, 16384.0 * 15, 16385.0 * 15); }),
+              com::AutomationError(7));
+    EXPECT_FLOAT_EQ(box->Width(), 1500);
+    EXPECT_FLOAT_EQ(box->Height(), 750);
+    EXPECT_EQ(box->ImagePixels().width, 100);
+    EXPECT_EQ(box->ImagePixels().at(5, 5), 0x010203u);
+    EXPECT_EQ(WindowRect(), (RECT{116, 60, 216, 110}));
+    EXPECT_EQ(Fails([&] { CreatePictureBox(form, 0, 0, 1 << 30, 1 << 30); }),
+              com::AutomationError(7));
+
+    // Zero is an empty image, and growing again from it starts from the back colour.
+    com::late::Put(v, "Width", com::Variant(0));
+    EXPECT_EQ(box->ImagePixels().width, 0);
+    EXPECT_TRUE(box->ImagePixels().data.empty());
+    EXPECT_EQ(box->Image()->Width(), 0);
+    com::late::Put(v, "Width", com::Variant(150));
+    EXPECT_EQ(box->ImagePixels().at(9, 49), 0xF0F0F0u);
+}
+
 TEST_F(PictureBoxTest, PictureDrawsIntoTheImageAndShowsOnTheScreen) {
     backend::Pixels p(20, 10, 0x00123456);
     auto pic = CreatePicture(p);

@@ -113,6 +113,26 @@ TEST(ScriptRunner, FramesEndsEarlyWhenTheLoopThatPresentedReturns) {
     EXPECT_EQ(f.ran, (std::vector<std::string>{"early"}));
 }
 
+TEST(ScriptRunner, FramesWaitThatSeesNoFrameForSecondsIsAScriptError) {
+    Fixture f("echo a\nframes 3\necho never");
+    f.loop.depth = 2;  // inside a loop that yields but presents nothing
+    f.Pass(2);
+    f.loop.now += 4.0;
+    f.Frames(1);  // a frame keeps the wait alive
+    f.Pass();
+    f.loop.now += kLongestFrameGap - 0.5;
+    f.Pass();
+    EXPECT_FALSE(f.runner->ended());
+    f.loop.now += 1.0;
+    f.Pass();
+    EXPECT_TRUE(f.runner->ended());
+    ASSERT_TRUE(f.runner->error().has_value());
+    EXPECT_EQ(f.runner->error()->line(), 2);
+    EXPECT_EQ(f.stops, 1);
+    f.Pass(3);
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"a"}));
+}
+
 TEST(ScriptRunner, FramesAtTopLevelWaitsOnlyWhileALoopCanStart) {
     Fixture f("frames 5\necho a\nframes 5\necho b\nframes 5\necho c");
     f.Pass();                // frames 5
