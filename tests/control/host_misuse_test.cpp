@@ -203,7 +203,7 @@ TEST_F(HostMisuseTest, FailedRunsReleaseEverythingAtTeardown) {
     auto actions = com::Make<RecordingActions>();
     Variant a(com::ComPtr<com::IDispatch>(actions.get()));
     ASSERT_EQ(viewer->PassActionObjectReference(a), com::S_OK);
-    backend::FailOperation("DirectDrawSurface7.GetDC");
+    faults::Inject(faults::Fault::DirectDrawSurface7_GetDC);
     EXPECT_TRUE(com::Failed(viewer->DoEngineSingleLoop()));
     EXPECT_TRUE(c().objD3DDevice);  // left behind by the failed run
     const auto boxRefs = box->RefCount();
