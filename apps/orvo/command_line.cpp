@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench.h"
 #include "container.h"
 #include "registration.h"
 #include "snapshot.h"
@@ -44,7 +45,13 @@ std::vector<CommandSpec> Commands() {
              AddSnapshotOptions(sub, *options);
              return [options, &err] { return RunSnapshot(*options, err); };
          }},
-        // `orvo bench` (bench.cpp) adds its line here.
+        {"bench", "the viewer's frames measured, headless; figures as 'name value' lines",
+         kExitScriptError,
+         [](CLI::App& sub, std::ostream& out, std::ostream& err) -> std::function<int()> {
+             auto options = std::make_shared<BenchOptions>();
+             AddBenchOptions(sub, *options);
+             return [options, &out, &err] { return RunBench(*options, out, err); };
+         }},
         {"register", "register the control library beside orvo (DllRegisterServer)",
          kExitScriptError,
          [](CLI::App&, std::ostream& out, std::ostream& err) -> std::function<int()> {

@@ -13,6 +13,7 @@
 #include "dx7/ddraw/surface.h"
 #include "dx7/fault.h"
 #include "dx7/math/matrix.h"
+#include "dx7/timings.h"
 
 namespace d3d = dx7::d3d;
 
@@ -39,6 +40,7 @@ void Direct3DDevice7::Claim(DirectDrawSurface7* surface) {
 }
 
 void Direct3DDevice7::Finish() {
+    const dx7::TimedScope timed(dx7::TimedWork::Drawing);
     // Released first, so that nothing the rasterization reads finishes this device again.
     if (target_->Pending() == this) target_->SetPending(nullptr);
     for (const auto& t : recordedTextures_)
@@ -151,6 +153,7 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
                       (count > 0 && !vertices ? " and no vertex data" : ""));
     if (flags & ~knownFlags) dx7::Fail(op, DDERR_INVALIDPARAMS, "unknown flags " + std::to_string(flags));
     if (count < 3) return;
+    const dx7::TimedScope timed(dx7::TimedWork::Drawing);
 
     // Transform and light once per draw.
     transformed_.resize(std::size_t(count));

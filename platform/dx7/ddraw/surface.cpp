@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "dx7/ddraw/blt.h"
 #include "dx7/ddraw/clipper.h"
 #include "dx7/fault.h"
+#include "dx7/timings.h"
 #include "user32/user32.h"
 
 using dx7::PixelFormat;
@@ -62,8 +64,8 @@ com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakeOwned(std::int32_t width
     return s;
 }
 
-std::int32_t DirectDrawSurface7::Width() const { return Pixels().width; }
-std::int32_t DirectDrawSurface7::Height() const { return Pixels().height; }
+std::int32_t DirectDrawSurface7::Width() const { return PixelsAsTheyAre().width; }
+std::int32_t DirectDrawSurface7::Height() const { return PixelsAsTheyAre().height; }
 
 PixelView DirectDrawSurface7::Pixels() const {
     if (pending_) pending_->Finish();
@@ -96,8 +98,10 @@ std::int32_t DirectDrawSurface7::Blt(RECT& dest, DirectDrawSurface7* source, REC
         dx7::Fail(op, DDERR_UNSUPPORTED, "only DDBLT_WAIT is supported, got flags " + std::to_string(flags));
     if (user32::IsEmpty(dest) || user32::IsEmpty(sourceRect)) return DDERR_INVALIDRECT;
     const PixelView dst = Pixels();
-    PixelView src = source->Pixels();
+    PixelView src = source->Pixels();  // finishes drawing still pending for the source
     if (!Inside(sourceRect, src.Bounds())) return DDERR_INVALIDRECT;
+    std::optional<dx7::TimedScope> timed;
+    if (IsPrimary()) timed.emplace(dx7::TimedWork::Presenting);
 
     RECT clip = dst.Bounds();
     if (IsPrimary() && clipper_) {
