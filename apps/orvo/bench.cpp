@@ -39,7 +39,7 @@ constexpr int kWarmUpFrames = 10;
 // The built-in panorama as a JPEG file in the temporary folder, removed with this object: sky
 // above a horizon, coloured bands around the turn, and fine detail that keeps the file honest.
 class TestPanorama {
-public:
+  public:
     TestPanorama() {
         const char* dir = std::getenv("TMPDIR");
         std::string name = std::string(dir && *dir ? dir : "/tmp") + "/orvo-bench-XXXXXX.jpg";
@@ -72,7 +72,8 @@ public:
                 const int detail = ((x >> 3) ^ (y >> 3)) & 1 ? 24 : 0;
                 JSAMPLE* p = &row[std::size_t(x) * 3];
                 p[0] = JSAMPLE(sky ? 90 + y * 100 / kPanoramaHeight : 40 + band * 9 + detail);
-                p[1] = JSAMPLE(sky ? 140 + y * 80 / kPanoramaHeight : 90 + (band * 37 % 100) + detail);
+                p[1] =
+                    JSAMPLE(sky ? 140 + y * 80 / kPanoramaHeight : 90 + (band * 37 % 100) + detail);
                 p[2] = JSAMPLE(sky ? 230 : 50 + (band * 71 % 120) + detail);
             }
             JSAMPROW rows[1] = {row.data()};
@@ -92,7 +93,7 @@ public:
     TestPanorama& operator=(const TestPanorama&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -134,8 +135,9 @@ struct Measurement {
 
 void AddBenchOptions(CLI::App& app, BenchOptions& o) {
     AddSizeOption(app, o.width, o.height, "the form's client area");
-    app.add_option("--texture", o.texture, "the panorama picture loaded with LoadTextureFromFile "
-                                           "(default: a built-in 8192 x 2048 test panorama)")
+    app.add_option("--texture", o.texture,
+                   "the panorama picture loaded with LoadTextureFromFile "
+                   "(default: a built-in 8192 x 2048 test panorama)")
         ->type_name("FILE");
     app.add_option("--frames", o.frames, "frames measured (default 300)")
         ->type_name("N")
@@ -248,8 +250,8 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) 
     out << "threads " << dx7::d3d::DefaultRenderThreads() << "\n";
     out << "texture_load_ms " << std::setprecision(1) << m.textureLoadMs << "\n";
     out << "frames " << m.frameMs.size() << "\n";
-    out << "frames_per_second " << std::setprecision(1) << (totalMs > 0 ? 1000.0 * double(m.frameMs.size()) / totalMs : 0)
-        << "\n";
+    out << "frames_per_second " << std::setprecision(1)
+        << (totalMs > 0 ? 1000.0 * double(m.frameMs.size()) / totalMs : 0) << "\n";
     out << "frame_ms_median " << std::setprecision(3) << Median(m.frameMs) << "\n";
     out << "frame_ms_p99 " << std::setprecision(3) << Percentile99(m.frameMs) << "\n";
     out << "render_ns_per_pixel " << std::setprecision(3) << Median(m.renderNs) / pixels << "\n";

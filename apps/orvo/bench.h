@@ -21,7 +21,8 @@ struct BenchOptions {
     std::optional<std::int32_t> cylinderHeight;
 };
 
-// The command's arguments: `[--size WxH] [--texture FILE] [--frames N] [--angle DEGREES] [--height H]`.
+// The command's arguments: `[--size WxH] [--texture FILE] [--frames N] [--angle DEGREES] [--height
+// H]`.
 void AddBenchOptions(CLI::App& app, BenchOptions& options);
 
 // Creates the viewer by its ProgID on a form of the requested size, starts its engine, loads

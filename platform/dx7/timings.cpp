@@ -10,7 +10,8 @@ thread_local int depth[2] = {0, 0};
 }  // namespace
 
 Timings TimingsSoFar() {
-    return Timings{drawing.load(std::memory_order_relaxed), presenting.load(std::memory_order_relaxed)};
+    return Timings{drawing.load(std::memory_order_relaxed),
+                   presenting.load(std::memory_order_relaxed)};
 }
 
 TimedScope::TimedScope(TimedWork work) : work_(work) {
@@ -19,8 +20,10 @@ TimedScope::TimedScope(TimedWork work) : work_(work) {
 
 TimedScope::~TimedScope() {
     if (--depth[int(work_)] != 0) return;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_);
-    (work_ == TimedWork::Drawing ? drawing : presenting).fetch_add(ns.count(), std::memory_order_relaxed);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now() - start_);
+    (work_ == TimedWork::Drawing ? drawing : presenting)
+        .fetch_add(ns.count(), std::memory_order_relaxed);
 }
 
 }  // namespace dx7

@@ -78,12 +78,27 @@ BOOL StretchBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::in
 
     const gdi::detail::PixelRows& target = to->pixels;
     std::int64_t left = INT64_MAX, right = INT64_MIN, top = INT64_MAX, bottom = INT64_MIN;
+    // Columns that map one to one onto a run of source columns (an unstretched copy): each
+    // row is a straight copy.
+    const std::size_t count = cols.source.size();
+    bool straight = cols.step == 1 && cols.source.front() >= 0;
+    for (std::size_t c = 1; straight && c < count; ++c) straight = cols.source[c] == cols.source[0] + std::int32_t(c);
     for (std::size_t r = 0; r < rows.source.size(); ++r) {
         const std::int32_t sy0 = rows.source[r];
         if (sy0 < 0) continue;
         const auto ty = static_cast<std::int32_t>(rows.first + std::int64_t(r) * rows.step);
         const std::uint32_t* srow = read.Row(sy0);
         std::uint32_t* trow = target.Row(ty);
+        if (straight) {
+            const std::uint32_t* in = srow + cols.source[0];
+            std::uint32_t* into = trow + cols.first;
+            for (std::size_t c = 0; c < count; ++c) into[c] = in[c] & 0x00FFFFFF;
+            left = cols.first;
+            right = cols.first + std::int64_t(count);
+            top = std::min<std::int64_t>(top, ty);
+            bottom = std::max<std::int64_t>(bottom, ty + 1);
+            continue;
+        }
         bool any = false;
         for (std::size_t c = 0; c < cols.source.size(); ++c) {
             const std::int32_t sx0 = cols.source[c];

@@ -61,6 +61,19 @@ TEST_F(BltTest, ClippingAtTheSurfaceEdgeKeepsTheMappingOfTheVisiblePart) {
     EXPECT_EQ(dst->Blt(away, src.get(), s, 0), DD_OK);
 }
 
+TEST_F(BltTest, UnstretchedWholeRowsCutAtTheTopAndBottomKeepTheirRows) {
+    // Rows of pixel (x, y) = y << 8 | x; the destination starts two rows above the surface.
+    auto src = Surface(3, 6);
+    for (std::int32_t y = 0; y < 6; ++y)
+        for (std::int32_t x = 0; x < 3; ++x) src->SetPixel(x, y, 0xFF000000u | std::uint32_t(y << 8 | x));
+    auto dst = Surface(3, 3);
+    RECT d{0, -2, 3, 4}, s{0, 0, 3, 6};
+    EXPECT_EQ(dst->Blt(d, src.get(), s, 0), DD_OK);
+    for (std::int32_t y = 0; y < 3; ++y)
+        for (std::int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(dst->GetPixel(x, y), 0xFF000000u | std::uint32_t((y + 2) << 8 | x)) << x << ", " << y;
+}
+
 TEST_F(BltTest, InvalidRectanglesAreReportedAsStatusAndChangeNothing) {
     auto src = Row(4);
     auto dst = Surface(4, 1);

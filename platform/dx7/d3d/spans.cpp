@@ -74,42 +74,42 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
                       v0 = _mm256_set1_pd(r.vOverW->RowBase(line));
         for (std::int32_t i = first; i < end; i += 8) {
             const int active = std::min(8, end - i);
-            alignas(32) double su[8], sv[8];
-            __m128i xq[2], yq[2];
+            // A group of four or fewer pixels needs the first half alone.
+            const int halves = active > 4 ? 2 : 1;
+            __m256d xv[2] = {zero, zero}, yv[2] = {zero, zero};
             int inside = 0;
-            for (int h = 0; h < 2; ++h) {
+            for (int h = 0; h < halves; ++h) {
                 const __m256d col =
                     _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(i + 4 * h), quad));
                 const __m256d w = _mm256_div_pd(one, _mm256_add_pd(q0, _mm256_mul_pd(qdx, col)));
                 const __m256d u = _mm256_mul_pd(_mm256_add_pd(u0, _mm256_mul_pd(udx, col)), w);
                 const __m256d v = _mm256_mul_pd(_mm256_add_pd(v0, _mm256_mul_pd(vdx, col)), w);
-                const __m256d x = _mm256_mul_pd(u, texW), y = _mm256_mul_pd(v, texH);
-                const __m256d in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, zero, _CMP_GE_OQ),
-                                                               _mm256_cmp_pd(x, texW, _CMP_LT_OQ)),
-                                                 _mm256_and_pd(_mm256_cmp_pd(y, zero, _CMP_GE_OQ),
-                                                               _mm256_cmp_pd(y, texH, _CMP_LT_OQ)));
+                xv[h] = _mm256_mul_pd(u, texW);
+                yv[h] = _mm256_mul_pd(v, texH);
+                const __m256d in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(xv[h], zero, _CMP_GE_OQ),
+                                                               _mm256_cmp_pd(xv[h], texW, _CMP_LT_OQ)),
+                                                 _mm256_and_pd(_mm256_cmp_pd(yv[h], zero, _CMP_GE_OQ),
+                                                               _mm256_cmp_pd(yv[h], texH, _CMP_LT_OQ)));
                 inside |= _mm256_movemask_pd(in) << (4 * h);
-                xq[h] = _mm256_cvttpd_epi32(x);
-                yq[h] = _mm256_cvttpd_epi32(y);
-                _mm256_store_pd(su + 4 * h, x);
-                _mm256_store_pd(sv + 4 * h, y);
             }
-            __m256i xs = _mm256_set_m128i(xq[1], xq[0]), ys = _mm256_set_m128i(yq[1], yq[0]);
+            __m256i xs = _mm256_set_m128i(_mm256_cvttpd_epi32(xv[1]), _mm256_cvttpd_epi32(xv[0]));
+            __m256i ys = _mm256_set_m128i(_mm256_cvttpd_epi32(yv[1]), _mm256_cvttpd_epi32(yv[0]));
             const int wanted = (1 << active) - 1;
             if ((inside & wanted) != wanted) {
+                alignas(32) double su[8], sv[8];
                 alignas(32) std::int32_t xw[8], yw[8];
+                for (int h = 0; h < 2; ++h) {
+                    _mm256_store_pd(su + 4 * h, xv[h]);
+                    _mm256_store_pd(sv + 4 * h, yv[h]);
+                }
                 WrapLanes(su, sv, active, t, xw, yw, 8);
                 xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(xw));
                 ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(yw));
             }
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(active), laneIndex);
-            // Inactive lanes read texel 0. Eight loads beat the gather instruction on some
-            // processors and match it on the others.
-            alignas(32) std::int32_t at[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                               _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ys, pitch), xs), mask));
-            __m256i texel = _mm256_setr_epi32(base[at[0]], base[at[1]], base[at[2]], base[at[3]], base[at[4]],
-                                              base[at[5]], base[at[6]], base[at[7]]);
+            const __m256i index = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ys, pitch), xs), mask);
+            // Inactive lanes read texel 0 and are not stored.
+            __m256i texel = _mm256_i32gather_epi32(base, index, 4);
             texel = _mm256_and_si256(_mm256_or_si256(texel, orMask), andMask);
             if (active == 8)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), texel);
@@ -143,10 +143,11 @@ __attribute__((target("avx512f"))) void WordRowsAvx512(const WordRows& r, const 
                       v0 = _mm512_set1_pd(r.vOverW->RowBase(line));
         for (std::int32_t i = first; i < end; i += 16) {
             const int active = std::min(16, end - i);
+            const int halves = active > 8 ? 2 : 1;  // eight or fewer pixels: the first half alone
             alignas(64) double su[16], sv[16];
-            __m256i xo[2], yo[2];
+            __m256i xo[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()}, yo[2] = {xo[0], xo[0]};
             unsigned inside = 0;
-            for (int h = 0; h < 2; ++h) {
+            for (int h = 0; h < halves; ++h) {
                 const __m512d col =
                     _mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(i + 8 * h), octet));
                 const __m512d w = _mm512_div_pd(one, _mm512_add_pd(q0, _mm512_mul_pd(qdx, col)));

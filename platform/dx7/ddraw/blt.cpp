@@ -41,6 +41,17 @@ void StretchCopy(const PixelView& dst, const RECT& destRect, const RECT& visible
     const bool identityColumns =
         srcW == destW && src.format == dst.format;  // whole rows copy byte for byte
 
+    // Unstretched full rows of equal pitch are one block of memory: one copy, which the C
+    // library does at memory speed (row by row, some processors slow down on rows whose
+    // source and destination lie a multiple of 4 KiB apart).
+    const std::int64_t rowBytes = std::int64_t{count} * BytesPerPixel(dst.format);
+    if (identityColumns && srcH == destH && rowBytes == dst.pitch && rowBytes == src.pitch) {
+        const std::int64_t sy = srcRect.Top + (visible.Top - destRect.Top);
+        std::memmove(dst.Row(visible.Top), src.Row(static_cast<std::int32_t>(sy)) + std::int64_t{columns[0]} * BytesPerPixel(src.format),
+                     std::size_t(rowBytes) * std::size_t(user32::Height(visible)));
+        return;
+    }
+
     VisitFormat(src.format, [&](auto S) {
         VisitFormat(dst.format, [&](auto D) {
             for (std::int32_t y = visible.Top; y < visible.Bottom; ++y) {

@@ -75,8 +75,18 @@ void DirectDrawSurface7::BltToDC(std::int32_t hdc, RECT& sourceRect, RECT& destR
     const RECT bounds{0, 0, Width(), Height()};
     if (user32::IsEmpty(sourceRect) || user32::Intersect(sourceRect, bounds) != sourceRect)
         com::Raise(DDERR_INVALIDRECT, "The source rectangle is not inside the surface");
-    backend::Pixels copy = CopyOf(*this);
-    const HDC source = gdi::CreateDCForPixels(&copy, {});
+    // 32-bit rows without alpha are what GDI reads: it copies from them in place (StretchBlt
+    // writes the top byte as 0 whatever it reads). Other formats go through a 32-bit copy.
+    const dx7::PixelView view = Pixels();
+    backend::Pixels copy;
+    HDC source = 0;
+    if (!IsPrimary() && view.format == dx7::PixelFormat::X8R8G8B8 && view.pitch % 4 == 0) {
+        source = gdi::CreateDCForRows(reinterpret_cast<std::uint32_t*>(view.bits), view.width, view.height,
+                                      view.pitch / 4, {});
+    } else {
+        copy = CopyOf(*this);
+        source = gdi::CreateDCForPixels(&copy, {});
+    }
     if (!source) com::Raise(DDERR_NODC, "No device context could be made for the surface");
     const BOOL ok = StretchBlt(hdc, destRect.Left, destRect.Top, destRect.Right - destRect.Left,
                                destRect.Bottom - destRect.Top, source, sourceRect.Left,
