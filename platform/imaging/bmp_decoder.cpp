@@ -13,17 +13,17 @@ public:
     BmpDecoder(const Info& info, Bytes bytes, const DibHeader& header, std::uint64_t pixelOffset)
         : Decoder(info), bytes_(bytes), header_(header), pixelOffset_(pixelOffset) {}
 
-    bool DecodeInto(std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error) override {
-        if (!CheckTarget(info_, firstRow, pitch, error)) return false;
+    bool DecodeInto(RowSink& rows, std::string& error) override {
         bool anyAlpha = false;
-        if (!DecodeDibPixels(header_, info_.height, bytes_.subspan(pixelOffset_), "BMP", firstRow, pitch, anyAlpha,
-                             error))
+        if (!DecodeDibPixels(header_, info_.height, bytes_.subspan(pixelOffset_), "BMP", rows, anyAlpha, error))
             return false;
         // Many writers declare an alpha mask and leave every alpha at 0; such a file is
         // meant opaque, not invisible.
         if (header_.masks[3] != 0 && !anyAlpha) {
-            for (std::int32_t y = 0; y < info_.height; ++y)
-                for (std::int32_t x = 0; x < info_.width; ++x) firstRow[y * pitch + x] |= 0xFF000000u;
+            for (std::int32_t y = 0; y < info_.height; ++y) {
+                std::uint32_t* row = rows.Row(y);
+                for (std::int32_t x = 0; x < info_.width; ++x) row[x] |= 0xFF000000u;
+            }
         }
         return true;
     }
@@ -52,7 +52,11 @@ std::unique_ptr<Decoder> OpenBmp(Bytes bytes, std::string& error) {
         return nullptr;
     }
     const bool rle = header.compression == kRle8 || header.compression == kRle4;
-    if (!rle) {
+    if (rle) {
+        // A few bytes of runs can make a huge picture: the data is checked whole before any
+        // row is made, so that a file cut short costs nothing.
+        if (!CheckRle(header, header.height, bytes.subspan(offset), "BMP", error)) return nullptr;
+    } else {
         const std::uint64_t need = DibStride(header.width, header.bitCount) * static_cast<std::uint64_t>(header.height);
         if (need > bytes.size() - offset) {
             error = "truncated BMP data: " + std::to_string(need) + " bytes of pixels needed, " +

@@ -41,35 +41,51 @@ struct Channel {
     }
 };
 
-void Fill(std::uint32_t* firstRow, std::ptrdiff_t pitch, std::int64_t width, std::int64_t height,
-          std::uint32_t value) {
-    for (std::int64_t y = 0; y < height; ++y) std::fill_n(firstRow + y * pitch, width, value);
-}
-
-// Run-length encoded 8- and 4-bit data, always stored bottom-up. Pixels that the runs skip
-// (by a delta or an early end of line) keep the colour of palette entry 0.
-bool DecodeRle(const DibHeader& h, std::int64_t height, Bytes data, const char* what, std::uint32_t* firstRow,
-               std::ptrdiff_t pitch, std::string& error) {
+// Run-length encoded 8- and 4-bit data, always stored bottom-up. Without rows the walk only
+// checks that the data is whole (runs are stepped over, not expanded), so a file that lies
+// about its size fails before any pixel memory is touched. With rows it writes the pixels;
+// pixels that the runs skip (by a delta or an early end of line) keep the colour of palette
+// entry 0, filled in row by row as the walk reaches them.
+bool WalkRle(const DibHeader& h, std::int64_t height, Bytes data, const char* what, RowSink* rows,
+             std::string& error) {
     const std::int64_t width = h.width;
     const bool four = h.compression == kRle4;
-    Fill(firstRow, pitch, width, height, h.palette[0]);
     std::int64_t x = 0;
     std::int64_t y = 0;  // counted from the bottom row
     std::size_t p = 0;
+    std::int64_t filled = 0;  // rows from the bottom that have their background
+    std::int64_t rowY = -1;
+    std::uint32_t* row = nullptr;
+    const auto fillTo = [&](std::int64_t upTo) {
+        for (; filled < upTo; ++filled)
+            std::fill_n(rows->Row(static_cast<std::int32_t>(height - 1 - filled)), width, h.palette[0]);
+    };
     const auto put = [&](std::uint32_t index) {
-        if (x < width && y < height) firstRow[(height - 1 - y) * pitch + x] = h.palette[index];
+        if (x < width && y < height) {
+            if (y != rowY) {
+                fillTo(y + 1);
+                row = rows->Row(static_cast<std::int32_t>(height - 1 - y));
+                rowY = y;
+            }
+            row[x] = h.palette[index];
+        }
         ++x;
     };
+    const auto truncated = [&] {
+        error = "truncated " + std::string(what) + " data";
+        return false;
+    };
     while (y < height) {
-        if (data.size() - p < 2) {
-            error = "truncated " + std::string(what) + " data";
-            return false;
-        }
+        if (data.size() - p < 2) return truncated();
         const std::uint8_t count = data[p];
         const std::uint8_t code = data[p + 1];
         p += 2;
         if (count > 0) {
             // A run: `count` pixels of one index, or of two alternating 4-bit indices.
+            if (!rows) {
+                if (x < width) x = std::min<std::int64_t>(x + count, width);
+                continue;
+            }
             for (int i = 0; i < count && x < width; ++i)
                 put(four ? ((i & 1) ? code & 0x0F : code >> 4) : code);
             continue;
@@ -78,29 +94,29 @@ bool DecodeRle(const DibHeader& h, std::int64_t height, Bytes data, const char* 
             x = 0;
             ++y;
         } else if (code == 1) {  // end of bitmap
-            return true;
+            break;
         } else if (code == 2) {  // move right and up
-            if (data.size() - p < 2) {
-                error = "truncated " + std::string(what) + " data";
-                return false;
-            }
+            if (data.size() - p < 2) return truncated();
             x += data[p];
             y += data[p + 1];
             p += 2;
         } else {  // `code` literal indices, padded to an even number of bytes
             const std::size_t bytes = four ? (code + 1u) / 2u : code;
             const std::size_t padded = (bytes + 1u) & ~std::size_t{1};
-            if (data.size() - p < padded) {
-                error = "truncated " + std::string(what) + " data";
-                return false;
-            }
-            for (int i = 0; i < code; ++i) {
-                const std::uint8_t b = data[p + (four ? static_cast<std::size_t>(i / 2) : static_cast<std::size_t>(i))];
-                put(four ? ((i & 1) ? b & 0x0F : b >> 4) : b);
+            if (data.size() - p < padded) return truncated();
+            if (!rows) {
+                x += code;
+            } else {
+                for (int i = 0; i < code; ++i) {
+                    const std::uint8_t b =
+                        data[p + (four ? static_cast<std::size_t>(i / 2) : static_cast<std::size_t>(i))];
+                    put(four ? ((i & 1) ? b & 0x0F : b >> 4) : b);
+                }
             }
             p += padded;
         }
     }
+    if (rows) fillTo(height);
     return true;
 }
 
@@ -213,11 +229,14 @@ bool ParseDibHeader(Bytes dib, const char* what, bool alpha32, DibHeader& h, std
     return true;
 }
 
-bool DecodeDibPixels(const DibHeader& h, std::int64_t height, Bytes pixels, const char* what,
-                     std::uint32_t* firstRow, std::ptrdiff_t pitch, bool& anyAlpha, std::string& error) {
+bool CheckRle(const DibHeader& header, std::int64_t height, Bytes pixels, const char* what, std::string& error) {
+    return WalkRle(header, height, pixels, what, nullptr, error);
+}
+
+bool DecodeDibPixels(const DibHeader& h, std::int64_t height, Bytes pixels, const char* what, RowSink& rows,
+                     bool& anyAlpha, std::string& error) {
     anyAlpha = false;
-    if (h.compression == kRle8 || h.compression == kRle4)
-        return DecodeRle(h, height, pixels, what, firstRow, pitch, error);
+    if (h.compression == kRle8 || h.compression == kRle4) return WalkRle(h, height, pixels, what, &rows, error);
 
     const std::int64_t width = h.width;
     const std::uint64_t stride = DibStride(width, h.bitCount);
@@ -231,7 +250,7 @@ bool DecodeDibPixels(const DibHeader& h, std::int64_t height, Bytes pixels, cons
     std::uint32_t alphaBits = 0;
     for (std::int64_t r = 0; r < height; ++r) {
         const std::uint8_t* src = pixels.data() + (h.topDown ? r : height - 1 - r) * stride;
-        std::uint32_t* dst = firstRow + r * pitch;
+        std::uint32_t* dst = rows.Row(static_cast<std::int32_t>(r));
         switch (h.bitCount) {
             case 1:
             case 2:

@@ -25,7 +25,8 @@ std::string Describe(int err) {
 }  // namespace
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a named pipe would block in open until a writer came.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = Describe(errno);
         return false;
@@ -44,25 +45,35 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
         error = Describe(EISDIR);
         return false;
     }
-    std::vector<std::uint8_t> data;
-    try {
-        // The size is a hint (pipes and some special files report 0); read until the end.
-        if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-        std::uint8_t chunk[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                error = Describe(errno);
-                return false;
-            }
-            if (n == 0) break;
-            data.insert(data.end(), chunk, chunk + n);
-        }
-    } catch (const std::bad_alloc&) {
-        error = "file too large to read";
+    // Devices, pipes and sockets have no end to read to (/dev/zero) or may never answer.
+    if (!S_ISREG(st.st_mode)) {
+        error = "not a regular file";
         return false;
     }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+        error = "file too large to read (" + std::to_string(st.st_size) + " bytes)";
+        return false;
+    }
+    // The size at open is what is read: a file that grows meanwhile is cut there.
+    std::vector<std::uint8_t> data;
+    try {
+        data.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to read the file (" + std::to_string(st.st_size) + " bytes)";
+        return false;
+    }
+    std::size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = Describe(errno);
+            return false;
+        }
+        if (n == 0) break;  // shrank since fstat
+        got += static_cast<std::size_t>(n);
+    }
+    data.resize(got);
     bytes = std::move(data);
     return true;
 }
@@ -90,14 +101,16 @@ bool LoadImage(const std::string& path, Image& out, std::string& error) {
     image.hotX = info.hotX;
     image.hotY = info.hotY;
     try {
+        // Rows are added as they are decoded: a file that stops early costs what it held.
+        GrowingRows rows(image.argb, info.width, info.height);
+        if (!decoder->DecodeInto(rows, why)) {
+            error = path + ": " + why;
+            return false;
+        }
         image.argb.resize(static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height));
     } catch (const std::bad_alloc&) {
         error = path + ": not enough memory for a " + std::to_string(info.width) + " x " +
                 std::to_string(info.height) + " picture";
-        return false;
-    }
-    if (!decoder->DecodeInto(image.argb.data(), info.width, why)) {
-        error = path + ": " + why;
         return false;
     }
     out = std::move(image);

@@ -51,6 +51,40 @@ std::unique_ptr<Decoder> Decoder::Open(std::span<const std::uint8_t> bytes, std:
     return nullptr;
 }
 
+namespace {
+
+// Rows at a fixed place and pitch in the caller's memory.
+class FixedRows final : public RowSink {
+public:
+    FixedRows(std::uint32_t* first, std::ptrdiff_t pitch) : first_(first), pitch_(pitch) {}
+    std::uint32_t* Row(std::int32_t y) override { return first_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+
+private:
+    std::uint32_t* first_;
+    std::ptrdiff_t pitch_;
+};
+
+}  // namespace
+
+bool Decoder::DecodeInto(std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error) {
+    if (!detail::CheckTarget(info_, firstRow, pitch, error)) return false;
+    FixedRows rows(firstRow, pitch);
+    return DecodeInto(rows, error);
+}
+
+GrowingRows::GrowingRows(std::vector<std::uint32_t>& store, std::int32_t width, std::int32_t height)
+    : store_(store), width_(static_cast<std::size_t>(width)) {
+    store_.clear();
+    store_.reserve(width_ * static_cast<std::size_t>(height));
+}
+
+std::uint32_t* GrowingRows::Row(std::int32_t y) {
+    const std::size_t end = (static_cast<std::size_t>(y) + 1) * width_;
+    // Within the reserved capacity: no reallocation, so rows handed out earlier stay put.
+    if (store_.size() < end) store_.resize(end);
+    return store_.data() + static_cast<std::size_t>(y) * width_;
+}
+
 namespace detail {
 
 bool CheckSize(std::int64_t width, std::int64_t height, std::string& error) {

@@ -16,9 +16,7 @@ constexpr std::size_t kEntrySize = 16;
 class IconPngDecoder final : public Decoder {
 public:
     IconPngDecoder(const Info& info, std::unique_ptr<Decoder> png) : Decoder(info), png_(std::move(png)) {}
-    bool DecodeInto(std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error) override {
-        return png_->DecodeInto(firstRow, pitch, error);
-    }
+    bool DecodeInto(RowSink& rows, std::string& error) override { return png_->DecodeInto(rows, error); }
 
 private:
     std::unique_ptr<Decoder> png_;
@@ -29,22 +27,23 @@ public:
     IconDibDecoder(const Info& info, const DibHeader& header, Bytes colour, Bytes mask)
         : Decoder(info), header_(header), colour_(colour), mask_(mask) {}
 
-    bool DecodeInto(std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error) override {
-        if (!CheckTarget(info_, firstRow, pitch, error)) return false;
+    bool DecodeInto(RowSink& rows, std::string& error) override {
         bool anyAlpha = false;
-        if (!DecodeDibPixels(header_, info_.height, colour_, "icon", firstRow, pitch, anyAlpha, error)) return false;
+        if (!DecodeDibPixels(header_, info_.height, colour_, "icon", rows, anyAlpha, error)) return false;
         const std::int32_t w = info_.width, h = info_.height;
         // A 32-bit image with real alpha needs no mask; older ones leave alpha 0 and rely on it.
         if (header_.masks[3] != 0 && anyAlpha) return true;
         if (mask_.empty()) {  // only 32-bit images may lack the mask
-            for (std::int32_t y = 0; y < h; ++y)
-                for (std::int32_t x = 0; x < w; ++x) firstRow[y * pitch + x] |= 0xFF000000u;
+            for (std::int32_t y = 0; y < h; ++y) {
+                std::uint32_t* row = rows.Row(y);
+                for (std::int32_t x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+            }
             return true;
         }
         const std::uint64_t stride = DibStride(w, 1);
         for (std::int32_t y = 0; y < h; ++y) {
             const std::uint8_t* bits = mask_.data() + static_cast<std::uint64_t>(h - 1 - y) * stride;
-            std::uint32_t* row = firstRow + y * pitch;
+            std::uint32_t* row = rows.Row(y);
             for (std::int32_t x = 0; x < w; ++x) {
                 const bool transparent = (bits[x >> 3] >> (7 - (x & 7))) & 1;
                 row[x] = transparent ? 0u : (row[x] | 0xFF000000u);

@@ -1,7 +1,7 @@
 // JPEG through libjpeg. Its errors end in a longjmp out of error_exit; the decompressor and
 // error state live in a plain struct owned by the calling frame, so no destructor is skipped.
 // libjpeg only warns about damaged entropy data and goes on with a grey or smeared picture;
-// those warnings are failures here.
+// those warnings are failures here, for Huffman and arithmetic coding alike.
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first, and jerror.h needs its version.
 #include <jpeglib.h>
@@ -61,15 +61,29 @@ void OnMessage(j_common_ptr cinfo, int level) {
         case JWRN_MUST_RESYNC:
         case JWRN_BOGUS_PROGRESSION:
         case JWRN_NOT_SEQUENTIAL: Fail(cinfo, "corrupt JPEG data: ");
-        default: break;  // stray bytes between markers, unknown JFIF or Adobe versions, bad ICC: harmless
+        case JWRN_EXTRANEOUS_DATA:
+            // The arithmetic decoder warns about nothing else when its data is damaged: it
+            // stops early and leaves the rest of the scan behind, which shows up here.
+            if (reinterpret_cast<j_decompress_ptr>(cinfo)->arith_code) Fail(cinfo, "corrupt JPEG data: ");
+            break;  // Huffman files: padding some writers leave between markers
+        default: break;  // unknown JFIF or Adobe versions, bad ICC: harmless
     }
 }
 
+bool IsRestartMarker(int marker) { return marker >= 0xD0 && marker <= 0xD7; }
+
 void OnProgress(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    JpegRun* run = RunOf(cinfo);
     if (d->input_scan_number > kMaxScans) {
-        JpegRun* run = RunOf(cinfo);
         std::snprintf(run->message, sizeof run->message, "corrupt JPEG data: more than %d scans", kMaxScans);
+        std::longjmp(run->jump, 1);
+    }
+    // The arithmetic decoder goes on silently with zeros once it runs into a marker. In a
+    // single-scan file that happens only in the last row of blocks, unless data is missing.
+    if (d->arith_code && !d->progressive_mode && d->unread_marker != 0 && !IsRestartMarker(d->unread_marker) &&
+        d->input_iMCU_row + 1 < d->total_iMCU_rows) {
+        std::snprintf(run->message, sizeof run->message, "corrupt JPEG data: the arithmetic-coded data ends early");
         std::longjmp(run->jump, 1);
     }
 }
@@ -95,7 +109,7 @@ void CmykToBgra(std::uint8_t* p, JDIMENSION width, bool inverted) {
 bool IsCmyk(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
 
 // Reads the header, and with rows also the pixels. Returns false with run->message set.
-bool RunJpeg(JpegRun* run, Bytes bytes, std::uint32_t* firstRow, std::ptrdiff_t pitch) {
+bool RunJpeg(JpegRun* run, Bytes bytes, RowSink* rows) {
     j_decompress_ptr cinfo = &run->cinfo;
     cinfo->err = jpeg_std_error(&run->errors);
     run->errors.error_exit = OnError;
@@ -124,7 +138,7 @@ bool RunJpeg(JpegRun* run, Bytes bytes, std::uint32_t* firstRow, std::ptrdiff_t 
             jpeg_destroy_decompress(cinfo);
             return false;
     }
-    if (firstRow == nullptr) {
+    if (rows == nullptr) {
         jpeg_destroy_decompress(cinfo);
         return true;
     }
@@ -137,7 +151,7 @@ bool RunJpeg(JpegRun* run, Bytes bytes, std::uint32_t* firstRow, std::ptrdiff_t 
     const bool cmyk = IsCmyk(cinfo->jpeg_color_space);
     const bool inverted = cinfo->saw_Adobe_marker != 0;
     while (cinfo->output_scanline < cinfo->output_height) {
-        auto* row = reinterpret_cast<JSAMPROW>(firstRow + static_cast<std::ptrdiff_t>(cinfo->output_scanline) * pitch);
+        auto* row = reinterpret_cast<JSAMPROW>(rows->Row(static_cast<std::int32_t>(cinfo->output_scanline)));
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) {  // only a suspending source does that
             std::snprintf(run->message, sizeof run->message, "truncated JPEG data");
             jpeg_destroy_decompress(cinfo);
@@ -154,10 +168,9 @@ class JpegDecoder final : public Decoder {
 public:
     JpegDecoder(const Info& info, Bytes bytes) : Decoder(info), bytes_(bytes) {}
 
-    bool DecodeInto(std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error) override {
-        if (!CheckTarget(info_, firstRow, pitch, error)) return false;
+    bool DecodeInto(RowSink& rows, std::string& error) override {
         JpegRun run{};
-        if (!RunJpeg(&run, bytes_, firstRow, pitch)) {
+        if (!RunJpeg(&run, bytes_, &rows)) {
             error = run.message;
             return false;
         }
@@ -172,7 +185,7 @@ private:
 
 std::unique_ptr<Decoder> OpenJpeg(Bytes bytes, std::string& error) {
     JpegRun run{};
-    if (!RunJpeg(&run, bytes, nullptr, 0)) {
+    if (!RunJpeg(&run, bytes, nullptr)) {
         error = run.message;
         return nullptr;
     }

@@ -53,6 +53,33 @@ struct Info {
     std::int32_t hotY = 0;
 };
 
+// Where a decoder puts its rows. Row(y) is asked for just before row y is written and gives
+// memory for info().width pixels; it may be asked again for the same row (interlaced PNGs
+// write each row in several passes, BMPs fix alpha afterwards). Rows are asked top to bottom
+// within a pass, except that run-length BMPs, which are checked whole first, go bottom-up.
+// So a store can grow as the data arrives: a file that lies about its size fails at its
+// first missing row, having cost only the rows it really held.
+class RowSink {
+public:
+    virtual std::uint32_t* Row(std::int32_t y) = 0;
+
+protected:
+    ~RowSink() = default;
+};
+
+// Rows of a vector that grows as they are asked for: capacity for the whole picture is
+// reserved (address space only, nothing is written ahead of the data) and each new row is
+// added just before it is decoded. Throws std::bad_alloc when the reservation fails.
+class GrowingRows final : public RowSink {
+public:
+    GrowingRows(std::vector<std::uint32_t>& store, std::int32_t width, std::int32_t height);
+    std::uint32_t* Row(std::int32_t y) override;
+
+private:
+    std::vector<std::uint32_t>& store_;
+    std::size_t width_;
+};
+
 // Decoders are independent of each other; one decoder is for one thread at a time.
 class Decoder {
 public:
@@ -71,7 +98,9 @@ public:
     // Returns false with a message on corrupt or truncated data. The rows may then be partly
     // written: decode into memory that is thrown away on failure. May be called again; each
     // call decodes afresh from the bytes.
-    virtual bool DecodeInto(std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error) = 0;
+    bool DecodeInto(std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error);
+    // The same into rows the sink hands out.
+    virtual bool DecodeInto(RowSink& rows, std::string& error) = 0;
 
 protected:
     explicit Decoder(const Info& info) : info_(info) {}
@@ -87,8 +116,12 @@ struct Image {
     std::int32_t hotY = 0;
 };
 
-// Reads a whole file. Missing, unreadable files and directories fail with a message that,
-// like the decoders' messages, leaves naming the file to the caller.
+// The largest file ReadFile takes: an uncompressed BMP of kMaxPixels 32-bit pixels and more.
+inline constexpr std::uint64_t kMaxFileBytes = kMaxPixels * 4 + (std::uint64_t{1} << 20);
+
+// Reads a whole regular file. Missing and unreadable files, directories, devices, pipes and
+// sockets fail at once (a pipe is never waited on) with a message that, like the decoders'
+// messages, leaves naming the file to the caller.
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 
 // Reads, opens and decodes a picture file. `out` is left untouched on failure; the message

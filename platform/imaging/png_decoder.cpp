@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +15,11 @@ namespace imaging::detail {
 namespace {
 
 constexpr char kTruncated[] = "truncated PNG data";
+// The most libpng may allocate for one ancillary chunk, and how many it may keep.
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+constexpr png_uint_32 kMaxCachedChunks = 64;
+// All that libpng may hold at once; rows of the widest picture take about 1 MB of it.
+constexpr std::size_t kMaxWorkingBytes = std::size_t{32} << 20;
 
 // Input and error state for one pass over the stream; trivially destructible.
 struct PngRun {
@@ -21,6 +28,8 @@ struct PngRun {
     std::size_t pos;
     bool truncated;
     char message[256];
+    // What libpng holds now and the most it may hold: its own state, zlib's and a few rows.
+    std::size_t held;
     // Filled in by the header pass.
     png_uint_32 width, height;
     int colorType, bitDepth;
@@ -45,9 +54,36 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}  // ancillary trouble does not stop a picture
 
+// libpng's memory, counted against kMaxWorkingBytes: whatever a file says, the decoder's own
+// working set stays small (a refused allocation is a clean "out of memory" error).
+struct Block {
+    std::size_t size;
+    alignas(std::max_align_t) unsigned char data[1];
+};
+
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+    auto* run = static_cast<PngRun*>(png_get_mem_ptr(png));
+    if (size > kMaxWorkingBytes - run->held) return nullptr;
+    void* raw = std::malloc(offsetof(Block, data) + size);
+    if (raw == nullptr) return nullptr;
+    auto* block = static_cast<Block*>(raw);
+    block->size = size;
+    run->held += size;
+    return block->data;
+}
+
+void Release(png_structp png, png_voidp p) {
+    if (p == nullptr) return;
+    auto* run = static_cast<PngRun*>(png_get_mem_ptr(png));
+    auto* block = reinterpret_cast<Block*>(static_cast<unsigned char*>(p) - offsetof(Block, data));
+    run->held -= block->size;
+    std::free(block);
+}
+
 // Reads the header, and with rows also the pixels. Returns false with run->message set.
-bool RunPng(PngRun* run, std::uint32_t* firstRow, std::ptrdiff_t pitch) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, run, OnError, OnWarning);
+bool RunPng(PngRun* run, RowSink* rows) {
+    png_structp png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run, OnError, OnWarning, run, Allocate, Release);
     if (png == nullptr) {
         std::snprintf(run->message, sizeof run->message, "out of memory");
         return false;
@@ -70,13 +106,19 @@ bool RunPng(PngRun* run, std::uint32_t* firstRow, std::ptrdiff_t pitch) {
 #endif
     // The size is checked against this library's own limit once the header is in.
     png_set_user_limits(png, static_cast<png_uint_32>(kMaxPixels), static_cast<png_uint_32>(kMaxPixels));
+    // Only IHDR, PLTE, tRNS, IDAT and IEND matter here. Every other chunk (text, sPLT, ICC
+    // profiles, ...) is skipped through a small buffer, so a length field that lies costs
+    // nothing beyond the bytes the file holds; the limits guard whatever libpng still keeps.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
     png_read_info(png, info);
     run->width = png_get_image_width(png, info);
     run->height = png_get_image_height(png, info);
     run->colorType = png_get_color_type(png, info);
     run->bitDepth = png_get_bit_depth(png, info);
     run->hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    if (firstRow == nullptr) {
+    if (rows == nullptr) {
         png_destroy_read_struct(&png, &info, nullptr);
         return true;
     }
@@ -96,7 +138,7 @@ bool RunPng(PngRun* run, std::uint32_t* firstRow, std::ptrdiff_t pitch) {
     // Each interlace pass fills in its own pixels of the same rows.
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < run->height; ++y)
-            png_read_row(png, reinterpret_cast<png_bytep>(firstRow + static_cast<std::ptrdiff_t>(y) * pitch), nullptr);
+            png_read_row(png, reinterpret_cast<png_bytep>(rows->Row(static_cast<std::int32_t>(y))), nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
@@ -110,12 +152,11 @@ class PngDecoder final : public Decoder {
 public:
     PngDecoder(const Info& info, Bytes bytes) : Decoder(info), bytes_(bytes) {}
 
-    bool DecodeInto(std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error) override {
-        if (!CheckTarget(info_, firstRow, pitch, error)) return false;
+    bool DecodeInto(RowSink& rows, std::string& error) override {
         PngRun run{};
         run.data = bytes_.data();
         run.size = bytes_.size();
-        if (!RunPng(&run, firstRow, pitch)) {
+        if (!RunPng(&run, &rows)) {
             error = Failure(run);
             return false;
         }
@@ -132,7 +173,7 @@ std::unique_ptr<Decoder> OpenPng(Bytes bytes, std::string& error) {
     PngRun run{};
     run.data = bytes.data();
     run.size = bytes.size();
-    if (!RunPng(&run, nullptr, 0)) {
+    if (!RunPng(&run, nullptr)) {
         error = Failure(run);
         return nullptr;
     }

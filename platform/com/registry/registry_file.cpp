@@ -51,11 +51,17 @@ private:
 
 // The whole file, or nullopt when there is none.
 std::optional<std::string> ReadFile(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a named pipe in its place must not hold the caller in open.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         ReadFailure(path, errno);
     }
+    // Only a regular file has an end: a device such as /dev/zero would be read forever.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) ReadFailure(path, errno);
+    if (!S_ISREG(st.st_mode))
+        Raise(REGDB_E_READREGDB, "Could not read the registry file " + path + ": not a regular file");
     std::string text;
     char buf[65536];
     for (;;) {
