@@ -70,12 +70,13 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
                                                 hosting::PixelSizeInTwipsX(picture.width),
                                                 hosting::PixelSizeInTwipsY(picture.height));
         source->SetVisible(false);
-        backend::Pixels pixels(picture.width, picture.height);
-        for (std::size_t i = 0; i < pixels.data.size(); ++i)
-            pixels.data[i] = picture.argb[i] & 0x00FFFFFF;
-        picture = imaging::Image{};  // the box holds the pixels from here on
-        source->SetImagePixels(pixels);
-        pixels = backend::Pixels{};
+        // The box takes the decoded pixels themselves: the picture is held once.
+        backend::Pixels pixels;
+        pixels.width = picture.width;
+        pixels.height = picture.height;
+        pixels.data = std::move(picture.argb);
+        picture = imaging::Image{};
+        source->SetImagePixels(std::move(pixels));
         auto target = hosting::CreatePictureBox(form.hWnd(), 0, 0,
                                                 hosting::PixelSizeInTwipsX(options.width),
                                                 hosting::PixelSizeInTwipsY(options.height));

@@ -98,6 +98,31 @@ HBITMAP CreateBitmapFromPixels(const backend::Pixels& pixels) {
     }
 }
 
+HBITMAP CreateBitmapFromPixels(backend::Pixels&& pixels) {
+    if (!SizeAllowed(pixels.width, pixels.height) ||
+        pixels.data.size() != std::size_t(pixels.width) * std::size_t(pixels.height))
+        return 0;
+    for (std::uint32_t& px : pixels.data) px &= 0x00FFFFFF;
+    return AddBitmap(std::move(pixels));
+}
+
+HBITMAP CreateBitmapSharing(std::shared_ptr<backend::Pixels> pixels) {
+    if (!pixels || !SizeAllowed(pixels->width, pixels->height) ||
+        pixels->data.size() != std::size_t(pixels->width) * std::size_t(pixels->height))
+        return 0;
+    try {
+        return gdi::detail::Add(Bitmap{std::move(pixels), 0, false});
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+bool UnshareBitmap(HBITMAP bitmap) {
+    Bitmap* b = FindAs<Bitmap>(bitmap);
+    if (!b || b->stock) return false;
+    return b->pixels.use_count() <= 1 || gdi::detail::Unshare(*b);
+}
+
 backend::Pixels* BitmapPixels(HBITMAP bitmap) {
     Bitmap* b = FindAs<Bitmap>(bitmap);
     return b ? b->pixels.get() : nullptr;

@@ -7,7 +7,7 @@ using gdi::detail::FindAs;
 
 HDC CreateCompatibleDC(HDC hdc) {
     if (hdc != 0 && !FindAs<Dc>(hdc)) return 0;
-    return gdi::detail::Add(Dc{Dc::Kind::Memory, gdi::detail::StockBitmap(), 0, nullptr, {}, {}});
+    return gdi::detail::Add(Dc{Dc::Kind::Memory, gdi::detail::StockBitmap(), 0, nullptr, {}, {}, {}});
 }
 
 BOOL DeleteDC(HDC hdc) {
@@ -33,7 +33,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
 
 HDC GetDC(HWND hwnd) {
     if (hwnd != 0 && !user32::IsWindow(hwnd)) return 0;
-    return gdi::detail::Add(Dc{Dc::Kind::Window, 0, hwnd, nullptr, {}, {}});
+    return gdi::detail::Add(Dc{Dc::Kind::Window, 0, hwnd, nullptr, {}, {}, {}});
 }
 
 std::int32_t ReleaseDC(HWND hwnd, HDC hdc) {
@@ -45,15 +45,16 @@ std::int32_t ReleaseDC(HWND hwnd, HDC hdc) {
 
 namespace gdi {
 
-HDC CreateDCForPixels(backend::Pixels* pixels, std::function<void(const RECT&)> changed) {
+HDC CreateDCForPixels(backend::Pixels* pixels, std::function<void(const RECT&)> changed,
+                      std::function<void()> willChange) {
     if (!pixels) return 0;
-    return detail::Add(Dc{Dc::Kind::External, 0, 0, pixels, {}, std::move(changed)});
+    return detail::Add(Dc{Dc::Kind::External, 0, 0, pixels, {}, std::move(changed), std::move(willChange)});
 }
 
 HDC CreateDCForRows(std::uint32_t* rows, std::int32_t width, std::int32_t height,
                     std::int64_t pitch, std::function<void(const RECT&)> changed) {
     if (!rows || width < 0 || height < 0 || pitch < width) return 0;
-    detail::Dc dc{detail::Dc::Kind::External, 0, 0, nullptr, {}, std::move(changed)};
+    detail::Dc dc{detail::Dc::Kind::External, 0, 0, nullptr, {}, std::move(changed), {}};
     dc.rows = detail::PixelRows{rows, width, height, pitch};
     return detail::Add(std::move(dc));
 }

@@ -12,6 +12,7 @@
 // Everything here runs on the user-interface thread.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "backend/backend.h"
 #include "user32/rect.h"
@@ -91,8 +92,10 @@ namespace gdi {
 
 // A DC over a pixel store owned by the caller, which keeps it alive until ReleaseExternalDC.
 // The store's size is read at every use, so it may grow or shrink. `changed` (may be empty)
-// receives each rectangle that drawing changed, in the store's coordinates.
-HDC CreateDCForPixels(backend::Pixels* pixels, std::function<void(const RECT&)> changed);
+// receives each rectangle that drawing changed, in the store's coordinates; `willChange`
+// (may be empty) runs before a drawing call writes anything.
+HDC CreateDCForPixels(backend::Pixels* pixels, std::function<void(const RECT&)> changed,
+                      std::function<void()> willChange = {});
 bool ReleaseExternalDC(HDC hdc);
 
 // The same over rows the caller owns: width x height pixels 0x00RRGGBB (the top byte is
@@ -104,9 +107,18 @@ HDC CreateDCForRows(std::uint32_t* rows, std::int32_t width, std::int32_t height
 // A bitmap holding a copy of `pixels` (0x00RRGGBB; the top byte is cleared); 0 for an empty
 // or oversized store.
 HBITMAP CreateBitmapFromPixels(const backend::Pixels& pixels);
+// The same taking the store itself, so that a large picture is never held twice.
+HBITMAP CreateBitmapFromPixels(backend::Pixels&& pixels);
 // The pixels of a bitmap, for its owner; nullptr when `bitmap` is not one. The pointer stays
 // valid until the bitmap is deleted.
 backend::Pixels* BitmapPixels(HBITMAP bitmap);
+// A bitmap over a store it shares with its owner (a picture box's persistent image shown as a
+// picture), so that showing it costs no copy. Drawing on the bitmap through a DC first gives
+// it its own copy; the owner calls UnshareBitmap before it changes the store itself. 0 for an
+// empty or oversized store.
+HBITMAP CreateBitmapSharing(std::shared_ptr<backend::Pixels> pixels);
+// Gives a bitmap its own copy of pixels it shares; false for other handles or without memory.
+bool UnshareBitmap(HBITMAP bitmap);
 // Deletes a bitmap even while it is selected: each DC holding it gets the stock bitmap back.
 // For owners whose lifetime ends the bitmap's (a picture object).
 bool ForceDeleteBitmap(HBITMAP bitmap);

@@ -1,6 +1,7 @@
 #include "gdi/objects.h"
 
 #include <map>
+#include <new>
 
 namespace gdi::detail {
 
@@ -53,15 +54,31 @@ bool Consistent(const backend::Pixels* p) {
 }
 }  // namespace
 
+bool Unshare(Bitmap& b) {
+    try {
+        b.pixels = std::make_shared<backend::Pixels>(*b.pixels);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 PixelRows RowsOf(backend::Pixels& p) { return PixelRows{p.data.data(), p.width, p.height, p.width}; }
 
-std::optional<Surface> Resolve(HDC hdc) {
+std::optional<Surface> Resolve(HDC hdc, bool forWriting) {
     const Dc* dc = FindAs<Dc>(hdc);
     if (!dc) return std::nullopt;
+    if (forWriting && dc->kind == Dc::Kind::External && dc->willChange) {
+        const auto willChange = dc->willChange;  // a copy: it may release things as it runs
+        willChange();
+        dc = FindAs<Dc>(hdc);
+        if (!dc) return std::nullopt;
+    }
     switch (dc->kind) {
         case Dc::Kind::Memory: {
             Bitmap* b = FindAs<Bitmap>(dc->selected);
             if (!b || !Consistent(b->pixels.get())) return std::nullopt;
+            if (forWriting && b->pixels.use_count() > 1 && !Unshare(*b)) return std::nullopt;
             return Surface{RowsOf(*b->pixels), {}, RECT{0, 0, b->pixels->width, b->pixels->height}, {}};
         }
         case Dc::Kind::External: {

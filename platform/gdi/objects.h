@@ -18,9 +18,14 @@ struct PixelRows {
     std::uint32_t* Row(std::int64_t y) const { return data + y * pitch; }
 };
 PixelRows RowsOf(backend::Pixels& pixels);
+struct Bitmap;
+// Gives a shared bitmap its own copy of the pixels; false when there is no memory for it.
+bool Unshare(Bitmap& bitmap);
 
 struct Bitmap {
-    std::unique_ptr<backend::Pixels> pixels;  // stable address for BitmapPixels
+    // Stable address for BitmapPixels; shared with its owner's store for a bitmap made by
+    // CreateBitmapSharing, and copied before anything draws on it through a DC.
+    std::shared_ptr<backend::Pixels> pixels;
     HDC selectedInto = 0;
     bool stock = false;  // may be selected into any number of DCs, never deleted
 };
@@ -36,6 +41,7 @@ struct Dc {
     backend::Pixels* external = nullptr;   // External over a pixel store
     PixelRows rows{};                      // External over caller rows (when external is null)
     std::function<void(const RECT&)> changed;
+    std::function<void()> willChange;      // External: runs before anything is drawn
 };
 
 using Entry = std::variant<Bitmap, Icon, Dc>;
@@ -59,7 +65,9 @@ struct Surface {
     RECT clip{};  // in pixel coordinates, inside the store
     std::function<void(const RECT&)> notify;  // receives changed rectangles in pixel coordinates
 };
-std::optional<Surface> Resolve(HDC hdc);
+// With `forWriting`, the store is made ready to be drawn on first: a shared bitmap gets its
+// own pixels, an external store's owner hears that it is about to change.
+std::optional<Surface> Resolve(HDC hdc, bool forWriting = false);
 
 // At most this many pixels in one bitmap (1 GiB of 32-bit pixels).
 inline constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 28;

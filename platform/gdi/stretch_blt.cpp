@@ -53,7 +53,7 @@ Axis Map(std::int64_t d, std::int32_t dn, std::int64_t s, std::int32_t sn, std::
 BOOL StretchBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, HDC src,
                 std::int32_t sx, std::int32_t sy, std::int32_t sw, std::int32_t sh, DWORD rop) {
     if (rop != SRCCOPY) return 0;
-    std::optional<Surface> to = Resolve(dst);
+    std::optional<Surface> to = Resolve(dst, /*forWriting=*/true);
     std::optional<Surface> from = Resolve(src);
     if (!to || !from) return 0;
     if (w == 0 || h == 0) return 1;
@@ -132,8 +132,9 @@ std::uint32_t Swap(std::uint32_t v) {
     return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
-std::optional<std::pair<Surface, std::size_t>> PixelAt(HDC hdc, std::int32_t x, std::int32_t y) {
-    std::optional<Surface> s = Resolve(hdc);
+std::optional<std::pair<Surface, std::size_t>> PixelAt(HDC hdc, std::int32_t x, std::int32_t y,
+                                                       bool forWriting) {
+    std::optional<Surface> s = Resolve(hdc, forWriting);
     if (!s) return std::nullopt;
     const std::int64_t px = std::int64_t{x} + s->origin.x;
     const std::int64_t py = std::int64_t{y} + s->origin.y;
@@ -146,13 +147,13 @@ std::optional<std::pair<Surface, std::size_t>> PixelAt(HDC hdc, std::int32_t x, 
 }  // namespace
 
 COLORREF GetPixel(HDC hdc, std::int32_t x, std::int32_t y) {
-    auto at = PixelAt(hdc, x, y);
+    auto at = PixelAt(hdc, x, y, false);
     if (!at) return CLR_INVALID;
     return Swap(at->first.pixels.data[at->second]);
 }
 
 COLORREF SetPixel(HDC hdc, std::int32_t x, std::int32_t y, COLORREF color) {
-    auto at = PixelAt(hdc, x, y);
+    auto at = PixelAt(hdc, x, y, true);
     if (!at || (color & 0xFF000000)) return CLR_INVALID;
     auto& [surface, index] = *at;
     surface.pixels.data[index] = Swap(color);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 
 #include "hosting/units.h"
 #include "imaging/picture_file.h"
@@ -32,11 +33,31 @@ void CheckStore(const backend::Pixels& p) {
 StdPicture::StdPicture(const backend::Pixels& rgb) {
     if (rgb.width <= 0 || rgb.height <= 0) return;  // empty
     CheckStore(rgb);
-    handle_ = gdi::CreateBitmapFromPixels(rgb);
+    SetBitmap(gdi::CreateBitmapFromPixels(rgb), rgb.width, rgb.height);
+}
+
+StdPicture::StdPicture(backend::Pixels&& rgb) {
+    const std::int32_t w = rgb.width, h = rgb.height;
+    if (w <= 0 || h <= 0) return;  // empty
+    CheckStore(rgb);
+    SetBitmap(gdi::CreateBitmapFromPixels(std::move(rgb)), w, h);
+}
+
+StdPicture::StdPicture(std::shared_ptr<backend::Pixels> shared) {
+    if (!shared || shared->width <= 0 || shared->height <= 0) return;
+    CheckStore(*shared);
+    const std::int32_t w = shared->width, h = shared->height;
+    SetBitmap(gdi::CreateBitmapSharing(std::move(shared)), w, h);
+}
+
+bool StdPicture::Unshare() const { return type_ != vbPicTypeBitmap || gdi::UnshareBitmap(handle_); }
+
+void StdPicture::SetBitmap(HBITMAP bitmap, std::int32_t w, std::int32_t h) {
+    handle_ = bitmap;
     if (!handle_) com::Raise(CTL_E_OUTOFMEMORY, "Out of memory");
     type_ = vbPicTypeBitmap;
-    pixelW_ = rgb.width;
-    pixelH_ = rgb.height;
+    pixelW_ = w;
+    pixelH_ = h;
     himetricW_ = Himetric(pixelW_, true);
     himetricH_ = Himetric(pixelH_, false);
 }
@@ -147,15 +168,24 @@ com::ComPtr<StdPicture> LoadPicture(const std::string& path) {
     const imaging::Info& info = decoder->info();
     if (std::int64_t{info.width} * info.height > (std::int64_t{1} << 28))
         com::Raise(CTL_E_OUTOFMEMORY, "Out of memory");
-    backend::Pixels pixels(info.width, info.height);
-    if (!decoder->DecodeInto(pixels.data.data(), info.width, error))
-        com::Raise(com::CTL_E_INVALIDPICTURE, "Invalid picture");
+    // Decoded into the store the picture keeps, row by row as the data arrives: one copy of
+    // the pixels, and a file that ends early costs only what it held.
+    backend::Pixels pixels;
+    try {
+        imaging::GrowingRows rows(pixels.data, info.width, info.height);
+        if (!decoder->DecodeInto(rows, error)) com::Raise(com::CTL_E_INVALIDPICTURE, "Invalid picture");
+        pixels.data.resize(std::size_t(info.width) * std::size_t(info.height));
+    } catch (const std::bad_alloc&) {
+        com::Raise(CTL_E_OUTOFMEMORY, "Out of memory");
+    }
+    pixels.width = info.width;
+    pixels.height = info.height;
     switch (info.format) {
         case imaging::Format::Ico:
             return CreateIconPicture({std::move(pixels), info.width / 2, info.height / 2});
         case imaging::Format::Cur:
             return CreateIconPicture({std::move(pixels), info.hotX, info.hotY});
-        default: return com::Make<StdPicture>(pixels);
+        default: return com::Make<StdPicture>(std::move(pixels));
     }
 }
 

@@ -31,6 +31,9 @@ public:
 
     StdPicture();                                    // an empty picture (Type 0)
     explicit StdPicture(const backend::Pixels& rgb);  // a bitmap of 0x00RRGGBB pixels
+    explicit StdPicture(backend::Pixels&& rgb);       // the same, taking the store
+    // A bitmap over a store it shares with its owner, who calls Unshare before changing it.
+    explicit StdPicture(std::shared_ptr<backend::Pixels> shared);
     explicit StdPicture(backend::CursorImage icon);   // an icon, 0xAARRGGBB with a hot spot
     ~StdPicture() override;
 
@@ -48,12 +51,17 @@ public:
     // The picture as a cursor: an icon as it is, a bitmap opaque with its hot spot at 0, 0;
     // nullptr for an empty picture.
     const backend::CursorImage* AsCursor() const;
+    // Gives a bitmap that shares its owner's store a copy of its own, so that the owner can
+    // change the store; false without memory for it.
+    bool Unshare() const;
     // Draws the picture at (x, y) of `target`, clipped; an icon is blended by its alpha.
     void DrawInto(backend::Pixels& target, std::int32_t x, std::int32_t y) const;
 
     static const com::DispatchTable<StdPicture>& Table();
 
 private:
+    void SetBitmap(HBITMAP bitmap, std::int32_t w, std::int32_t h);
+
     std::int32_t handle_ = 0;
     std::int16_t type_ = vbPicTypeNone;
     std::int32_t pixelW_ = 0, pixelH_ = 0;

@@ -41,7 +41,7 @@ backend::Pixels MakeImage(std::int32_t width, std::int32_t height, std::uint32_t
 
 PictureBox::PictureBox(HWND parent, double leftTw, double topTw, double widthTw, double heightTw)
     : window_(parent, leftTw, topTw, widthTw, heightTw),
-      image_(std::make_unique<backend::Pixels>(
+      image_(std::make_shared<backend::Pixels>(
           MakeImage(window_.PixelWidth(), window_.PixelHeight(), ColorToPixel(vbButtonFace)))) {
     window_.onResizing = [this](std::int32_t w, std::int32_t h) { Resizing(w, h); };
     window_.onResized = [this] { Resized(); };
@@ -55,7 +55,8 @@ PictureBox::~PictureBox() {
 
 HDC PictureBox::hDC() {
     if (!hdc_) {
-        hdc_ = gdi::CreateDCForPixels(image_.get(), [this](const RECT&) { ImageChanged(); });
+        hdc_ = gdi::CreateDCForPixels(
+            image_.get(), [this](const RECT&) { ImageChanged(); }, [this] { WillChangeImage(); });
         if (!hdc_) com::Raise(com::E_FAIL, "The device context could not be created");
     }
     return hdc_;
@@ -91,7 +92,10 @@ void PictureBox::SetPicture(com::ComPtr<StdPicture> picture) {
 }
 
 com::ComPtr<StdPicture> PictureBox::Image() {
-    if (!imageSnapshot_) imageSnapshot_ = CreatePicture(*image_);
+    if (!imageSnapshot_) {
+        imageSnapshot_ = image_->width > 0 && image_->height > 0 ? com::Make<StdPicture>(image_)
+                                                                 : com::Make<StdPicture>();
+    }
     return imageSnapshot_;
 }
 
@@ -120,10 +124,24 @@ void PictureBox::SetAutoSize(bool autoSize) {
                      PixelsToTwipsY(picture_->PixelHeight()));
 }
 
+void PictureBox::SetImagePixels(backend::Pixels&& pixels) {
+    if (pixels.width != image_->width || pixels.height != image_->height ||
+        pixels.data.size() != std::size_t(pixels.width) * std::size_t(pixels.height)) {
+        SetImagePixels(static_cast<const backend::Pixels&>(pixels));
+        return;
+    }
+    WillChangeImage();
+    for (std::uint32_t& p : pixels.data) p &= 0x00FFFFFF;
+    *image_ = std::move(pixels);
+    ImageChanged();
+    Refresh();
+}
+
 void PictureBox::SetImagePixels(const backend::Pixels& pixels) {
     if (pixels.width < 0 || pixels.height < 0 ||
         pixels.data.size() != std::size_t(pixels.width) * std::size_t(pixels.height))
         com::Raise(com::E_INVALIDARG, "The pixels do not match their size");
+    WillChangeImage();
     const std::int32_t w = std::min(pixels.width, image_->width);
     const std::int32_t h = std::min(pixels.height, image_->height);
     for (std::int32_t y = 0; y < h; ++y)
@@ -133,6 +151,7 @@ void PictureBox::SetImagePixels(const backend::Pixels& pixels) {
 }
 
 void PictureBox::Cls() {
+    WillChangeImage();
     std::fill(image_->data.begin(), image_->data.end(), ColorToPixel(backColor_));
     if (picture_) picture_->DrawInto(*image_, 0, 0);
     ImageChanged();
@@ -170,12 +189,21 @@ void PictureBox::Resizing(std::int32_t width, std::int32_t height) {
 
 void PictureBox::Resized() {
     if (!nextImage_) return;
+    WillChangeImage();
     *image_ = std::move(*nextImage_);
     nextImage_.reset();
     ImageChanged();
 }
 
 void PictureBox::ImageChanged() { imageSnapshot_ = nullptr; }
+
+void PictureBox::WillChangeImage() {
+    // A picture of the image that only this box holds is simply dropped; one that the host
+    // still holds gets a copy and keeps what it showed (without memory for the copy it shows
+    // the image as it goes on: drawing must not fail for it).
+    if (imageSnapshot_ && imageSnapshot_->RefCount() > 1) imageSnapshot_->Unshare();
+    imageSnapshot_ = nullptr;
+}
 
 // ---- Late-bound members.
 

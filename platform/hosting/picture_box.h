@@ -103,6 +103,8 @@ public:
     // The persistent image, and drawing a picture of pixels into it at (0, 0), clipped.
     const backend::Pixels& ImagePixels() const { return *image_; }
     void SetImagePixels(const backend::Pixels& pixels);
+    // The same taking the store, kept as the image itself when it has the image's size.
+    void SetImagePixels(backend::Pixels&& pixels);
     // Fills the image with the back colour and draws the picture again.
     void Cls();
     // Copies the image onto the screen inside the window's visible part.
@@ -127,12 +129,15 @@ private:
     void Resizing(std::int32_t width, std::int32_t height);
     void Resized();
     void ImageChanged();
+    void WillChangeImage();
 
     ChildWindow window_;
-    std::unique_ptr<backend::Pixels> image_;  // stable address for the DC
+    std::shared_ptr<backend::Pixels> image_;  // stable address for the DC
     std::optional<backend::Pixels> nextImage_;  // made before a resize, taken after it
     HDC hdc_ = 0;
-    com::ComPtr<StdPicture> imageSnapshot_;  // Image, until the image changes
+    // Image, until the image changes: a picture sharing the image's store, given a copy of its
+    // own only if someone still holds it when the image is about to change.
+    com::ComPtr<StdPicture> imageSnapshot_;
     com::ComPtr<StdPicture> picture_;
     com::ComPtr<StdPicture> mouseIcon_;
     std::int16_t mousePointer_ = 0;

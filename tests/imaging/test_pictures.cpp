@@ -196,6 +196,7 @@ Bytes MakeJpeg(const JpegSpec& s) {
     if (s.ycck) jpeg_set_colorspace(&cinfo, JCS_YCCK);
     if (s.components == 4) cinfo.write_Adobe_marker = s.adobeInverted ? TRUE : FALSE;
     if (s.progressive) jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = s.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     const std::size_t stride = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.components);
     while (cinfo.next_scanline < cinfo.image_height) {

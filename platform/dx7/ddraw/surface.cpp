@@ -1,6 +1,7 @@
 #include "dx7/ddraw/surface.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -54,7 +55,11 @@ com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakeOwned(std::int32_t width
         dx7::Fail(op, DDERR_OUTOFMEMORY,
                   "a " + std::to_string(width) + " x " + std::to_string(height) + " " +
                       dx7::FormatName(format) + " surface does not fit in memory");
-    std::unique_ptr<std::uint32_t[]> words(new (std::nothrow) std::uint32_t[std::size_t(pitch / 4 * height)]());
+    // calloc: large blocks come from the system already zero and are not touched here, so a
+    // surface costs memory only where it is written (a picture file that ends early costs
+    // the rows it held, not its stated size).
+    const std::size_t count = std::max<std::size_t>(std::size_t(pitch / 4 * height), 1);  // calloc(0) may be null
+    Words words(static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))));
     if (!words) dx7::Fail(op, DDERR_OUTOFMEMORY, "out of memory for the surface's pixels");
     com::ComPtr<DirectDrawSurface7> s(new DirectDrawSurface7(format, caps, caps2));
     s->width_ = width;

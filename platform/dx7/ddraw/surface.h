@@ -2,6 +2,7 @@
 // DirectDrawSurface7: a rectangle of pixels in one of the supported formats. The primary
 // surface is the back end's screen itself; every other surface owns its pixels.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "backend/backend.h"
@@ -103,7 +104,11 @@ private:
     std::int32_t width_ = 0, height_ = 0;
     std::int64_t pitch_ = 0;  // a multiple of 4 bytes
     // Bytes of the rows, kept in 32-bit words so that 32-bit pixels can also be written as words.
-    std::unique_ptr<std::uint32_t[]> words_;
+    struct FreeWords {
+        void operator()(std::uint32_t* p) const { std::free(p); }
+    };
+    using Words = std::unique_ptr<std::uint32_t[], FreeWords>;
+    Words words_;
     com::ComPtr<DirectDrawClipper> clipper_;
     // The device context handed out by GetDC: over the surface's own rows when they are
     // 32-bit pixels without alpha, else over a 32-bit copy that flows back at ReleaseDC.

@@ -1,5 +1,6 @@
 // DirectDraw7::CreateSurfaceFromFile: a surface holding a picture file (BMP, PNG, JPEG,
 // ICO, CUR) read by the imaging library.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,31 @@ namespace {
 
 constexpr std::string_view kOp = "DirectDraw7.CreateSurfaceFromFile";
 
-// X8R8G8B8 keeps its unused byte zero; the decoder wrote alpha there.
-void ClearUnusedBytes(const dx7::PixelView& v) {
-    for (std::int32_t y = 0; y < v.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(v.Row(y));
-        for (std::int32_t x = 0; x < v.width; ++x) row[x] &= 0x00FFFFFFu;
+// The surface's own rows. X8R8G8B8 keeps its unused byte zero where the decoder wrote alpha:
+// each row is cleared once the decoder has moved on from it, while it is still in the cache.
+// (Decoders finish with one row before they ask for another.)
+class SurfaceRows final : public imaging::RowSink {
+public:
+    SurfaceRows(const dx7::PixelView& view, bool clearTopByte) : view_(view), clear_(clearTopByte) {}
+    ~SurfaceRows() { Finish(); }
+
+    std::uint32_t* Row(std::int32_t y) override {
+        if (y != last_) Finish();
+        last_ = y;
+        return reinterpret_cast<std::uint32_t*>(view_.Row(y));
     }
-}
+    void Finish() {
+        if (!clear_ || last_ < 0) return;
+        auto* row = reinterpret_cast<std::uint32_t*>(view_.Row(last_));
+        for (std::int32_t x = 0; x < view_.width; ++x) row[x] &= 0x00FFFFFFu;
+        last_ = -1;
+    }
+
+private:
+    dx7::PixelView view_;
+    bool clear_;
+    std::int32_t last_ = -1;
+};
 
 }  // namespace
 
@@ -45,16 +64,21 @@ com::ComPtr<DirectDrawSurface7> DirectDraw7::CreateSurfaceFromFile(std::string_v
     const bool direct = width == info.width && height == info.height && dx7::BytesPerPixel(r.format) == 4;
     if (direct) {
         // The picture's own size in a 32-bit format: decode straight into the surface's rows.
-        if (!decoder->DecodeInto(reinterpret_cast<std::uint32_t*>(view.bits), view.pitch / 4, error))
-            dx7::Fail(kOp, DDERR_GENERIC, file + ": " + error);
-        if (r.format == dx7::PixelFormat::X8R8G8B8) ClearUnusedBytes(view);
+        SurfaceRows rows(view, r.format == dx7::PixelFormat::X8R8G8B8);
+        if (!decoder->DecodeInto(rows, error)) dx7::Fail(kOp, DDERR_GENERIC, file + ": " + error);
     } else {
         // Otherwise through a copy of the picture, stretched (nearest pixel, as Blt) and converted.
         const std::int64_t pixels = std::int64_t{info.width} * info.height;
         if (pixels * 4 > dx7::kMaxSurfaceBytes)
             dx7::Fail(kOp, DDERR_OUTOFMEMORY, file + ": the picture is too large to convert");
-        std::vector<std::uint32_t> picture(static_cast<std::size_t>(pixels));
-        if (!decoder->DecodeInto(picture.data(), info.width, error)) dx7::Fail(kOp, DDERR_GENERIC, file + ": " + error);
+        std::vector<std::uint32_t> picture;
+        try {
+            imaging::GrowingRows rows(picture, info.width, info.height);
+            if (!decoder->DecodeInto(rows, error)) dx7::Fail(kOp, DDERR_GENERIC, file + ": " + error);
+            picture.resize(static_cast<std::size_t>(pixels));
+        } catch (const std::bad_alloc&) {
+            dx7::Fail(kOp, DDERR_OUTOFMEMORY, file + ": out of memory for the picture");
+        }
         const dx7::PixelView source{reinterpret_cast<std::uint8_t*>(picture.data()), std::int64_t{info.width} * 4,
                                     info.width, info.height, dx7::PixelFormat::A8R8G8B8};
         dx7::StretchCopy(view, view.Bounds(), view.Bounds(), source, source.Bounds());
