@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the `fuzz` preset) and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [SECONDS]   (per target, default 30). Run from anywhere; fails if any
-# target finds a crash, a leak, a hang or runs out of memory. Seeds come from fuzz/corpus/NAME;
-# what a run discovers stays in build/fuzz/corpus/NAME, and findings go to build/fuzz/findings.
+# target finds a crash, a leak, a hang or runs out of memory. Seeds come from fuzz/corpus/NAME
+# (a target without a folder of its own takes every format's seeds) and the dictionary from
+# fuzz/dict/FORMAT.dict (every format's for such a target); what a run discovers stays in
+# build/fuzz/corpus/NAME, and findings go to build/fuzz/findings.
 set -euo pipefail
 seconds=${1:-30}
 cd "$(dirname "$0")/.."
@@ -28,10 +30,19 @@ for target in "${targets[@]}"; do
   work=$root/build/fuzz/corpus/$name
   mkdir -p "$work"
   seeds=()
-  [[ -d $root/fuzz/corpus/$name ]] && seeds=("$root/fuzz/corpus/$name")
+  if [[ -d $root/fuzz/corpus/$name ]]; then
+    seeds=("$root/fuzz/corpus/$name")
+  else
+    seeds=("$root"/fuzz/corpus/*/)
+  fi
+  dict=$root/fuzz/dict/${name#fuzz_}.dict
+  if [[ ! -f $dict ]]; then
+    dict=$root/build/fuzz/$name.dict
+    cat "$root"/fuzz/dict/*.dict >"$dict"
+  fi
   echo "== $name: ${seconds}s"
   # New inputs go to the first folder (the scratch one); the committed seeds are only read.
-  if ! "$target" "$work" "${seeds[@]}" \
+  if ! "$target" "$work" "${seeds[@]}" -dict="$dict" \
       -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -timeout=10 \
       -artifact_prefix="$findings/$name-" -print_final_stats=1 >"$findings/$name.log" 2>&1; then
     failed+=("$name")

@@ -16,7 +16,8 @@ static_assert(std::endian::native == std::endian::little, "pixel layout assumes 
 
 using Bytes = std::span<const std::uint8_t>;
 
-// Width and height of at least 1, and at most kMaxPixels in all; the message names the size.
+// Width and height of at least 1, and at most kMaxPixels in all, whose 32-bit pixels fit in
+// the memory available now; the message names the size.
 bool CheckSize(std::int64_t width, std::int64_t height, std::string& error);
 
 // Fails when pitch is smaller than the width or the rows are null.

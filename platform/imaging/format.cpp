@@ -1,6 +1,8 @@
 // Telling formats apart by content, the size limits, and the dispatch to the decoders.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "imaging/detail.h"
 
@@ -87,6 +89,27 @@ std::uint32_t* GrowingRows::Row(std::int32_t y) {
 
 namespace detail {
 
+std::optional<std::uint64_t> AvailableMemory() {
+    // What the kernel says it could hand out now without swapping, plus free swap.
+    std::FILE* f = std::fopen("/proc/meminfo", "re");
+    if (!f) return std::nullopt;
+    std::uint64_t available = 0, swap = 0;
+    bool found = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long kb = 0;
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+            available = kb * 1024;
+            found = true;
+        } else if (std::sscanf(line, "SwapFree: %llu kB", &kb) == 1) {
+            swap = kb * 1024;
+        }
+    }
+    std::fclose(f);
+    if (!found) return std::nullopt;
+    return available + swap;
+}
+
 bool CheckSize(std::int64_t width, std::int64_t height, std::string& error) {
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (width < 1 || height < 1) {
@@ -98,6 +121,14 @@ bool CheckSize(std::int64_t width, std::int64_t height, std::string& error) {
     if (width > INT32_MAX || height > INT32_MAX || pixels > kMaxPixels ||
         pixels > SIZE_MAX / sizeof(std::uint32_t)) {
         error = "picture too large: " + size;
+        return false;
+    }
+    // Refused before anything is allocated, rather than failing (or being killed) half-way.
+    // (Pictures of up to 64 MB are taken to fit without asking.)
+    const std::uint64_t bytes = pixels * sizeof(std::uint32_t);
+    const auto memory = bytes > (std::uint64_t{64} << 20) ? AvailableMemory() : std::nullopt;
+    if (memory && bytes > *memory) {
+        error = "not enough memory for a " + size + " picture";
         return false;
     }
     return true;

@@ -41,7 +41,8 @@ const char* FormatName(Format format);
 Format Sniff(std::span<const std::uint8_t> bytes);
 
 // The largest picture accepted: 2^30 pixels (4 GiB of 32-bit pixels). Width and height must
-// each be at least 1 and width * height * 4 must also fit in size_t.
+// each be at least 1, width * height * 4 must also fit in size_t and in the memory available
+// when the file is opened.
 inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 30;
 
 struct Info {

@@ -97,7 +97,7 @@ TEST_F(EntryPoints, LyingFilesFailHavingCostLittle) {
             const auto cost = PeakResidentGrowth([&] { failed = Fails(way.load, path); });
             EXPECT_TRUE(failed);
             if (cost) {
-                EXPECT_LT(*cost, kMaxCostOfBadFile);
+                EXPECT_LT(*cost, MaxCostOfBadFile(std::int64_t{kHuge} * kHuge));
             }
         }
     }
@@ -157,14 +157,14 @@ TEST_F(EntryPoints, APictureIsHeldOncePerObject) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->PixelWidth(), kBig);
     if (cost) {
-        EXPECT_LT(*cost, kBigBytes * 5 / 4);
+        EXPECT_LT(*cost, kBigBytes * 5 / 4 + Shadow(kBigBytes));
     }
 
     // A texture from the file: the surface and the decoder's working set.
     DDSURFACEDESC2 d = TextureDesc(dx7::PixelFormat::X8R8G8B8);
     cost = PeakResidentGrowth([&] { dd->CreateSurfaceFromFile(path, d); });
     if (cost) {
-        EXPECT_LT(*cost, kBigBytes * 11 / 10);
+        EXPECT_LT(*cost, kBigBytes * 11 / 10 + Shadow(kBigBytes));
     }
 
     // A picture box takes pixels handed to it, and shows its image as a picture without a copy.

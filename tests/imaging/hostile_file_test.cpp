@@ -32,7 +32,7 @@ TEST(HostileFiles, AChunkLengthThatLiesCostsOnlyTheFile) {
         const auto cost = PeakResidentGrowth([&] { error = LoadFails(dir, "chunk.png", png); });
         EXPECT_NE(error.find("truncated PNG data"), std::string::npos) << error;
         if (cost) {
-            EXPECT_LT(*cost, kMaxCostOfBadFile);
+            EXPECT_LT(*cost, MaxCostOfBadFile(4));
         }
     }
 }
@@ -58,7 +58,7 @@ TEST(HostileFiles, AStatedSizeThatLiesCostsOnlyTheRowsPresent) {
         const auto cost = PeakResidentGrowth([&] { error = LoadFails(dir, c.name, c.file); });
         EXPECT_FALSE(error.empty());
         if (cost) {
-            EXPECT_LT(*cost, kMaxCostOfBadFile);
+            EXPECT_LT(*cost, MaxCostOfBadFile(std::int64_t{kHuge} * kHuge));
         }
     }
 }

@@ -15,8 +15,22 @@ namespace imaging::test {
 // the system cannot reset the peak (/proc/self/clear_refs).
 std::optional<std::int64_t> PeakResidentGrowth(const std::function<void()>& work);
 
-// What a damaged or lying file under 1 MB may cost before it fails.
-inline constexpr std::int64_t kMaxCostOfBadFile = std::int64_t{64} << 20;
+// The address sanitizer keeps one shadow byte for every 8 bytes of memory that is reserved,
+// even where nothing is written; that is its cost, not the code's.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::int64_t kShadowDivisor = 8;
+#else
+inline constexpr std::int64_t kShadowDivisor = 0;
+#endif
+inline constexpr std::int64_t Shadow(std::int64_t reservedBytes) {
+    return kShadowDivisor ? reservedBytes / kShadowDivisor : 0;
+}
+
+// What a damaged or lying file under 1 MB may cost before it fails, when it claims a picture
+// of `claimedPixels`.
+inline constexpr std::int64_t MaxCostOfBadFile(std::int64_t claimedPixels) {
+    return (std::int64_t{64} << 20) + Shadow(claimedPixels * 4);
+}
 
 // A real 8-bit grey PNG (or JPEG) of `width` x `realRows`, whose header then claims `height`
 // rows: the data ends at the first missing row.
