@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "backend/headless/headless.h"
-#include "com/error.h"
+#include "com/core/error.h"
 #include "hosting/picture.h"
 #include "imaging/picture_file.h"
 #include "input_file.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "backend/headless/headless.h"
-#include "com/error.h"
+#include "com/core/error.h"
 #include "dx7/dx7.h"
 #include "imaging/picture_file.h"
 #include "input_file.h"

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "backend/headless/headless.h"
-#include "com/error.h"
-#include "com/registry.h"
+#include "com/core/error.h"
+#include "com/registry/registry.h"
 #include "dx7/dx7.h"
 #include "hostile_files.h"
 #include "hosting/picture.h"

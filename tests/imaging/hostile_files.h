@@ -18,13 +18,11 @@ std::optional<std::int64_t> PeakResidentGrowth(const std::function<void()>& work
 // The address sanitizer keeps one shadow byte for every 8 bytes of memory that is reserved,
 // even where nothing is written; that is its cost, not the code's.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr std::int64_t kShadowDivisor = 8;
+inline constexpr bool kAddressSanitizer = true;
 #else
-inline constexpr std::int64_t kShadowDivisor = 0;
+inline constexpr bool kAddressSanitizer = false;
 #endif
-inline constexpr std::int64_t Shadow(std::int64_t reservedBytes) {
-    return kShadowDivisor ? reservedBytes / kShadowDivisor : 0;
-}
+inline constexpr std::int64_t Shadow(std::int64_t reservedBytes) { return kAddressSanitizer ? reservedBytes / 8 : 0; }
 
 // What a damaged or lying file under 1 MB may cost before it fails, when it claims a picture
 // of `claimedPixels`.
