@@ -47,6 +47,11 @@ void MainControl_ID6::MainLoop(VARIANT_BOOL bDoNotloop) {
 
         if (bTextureReloadPending == VARIANT_TRUE) TextureReloadStep();
 
+        // Host code that ran inside this frame (late-bound hotspot members, the reload's
+        // modal box) may have closed the control: its windows are gone, so the frame ends
+        // here and the run unwinds to release what it used.
+        if (Terminated()) break;
+
         if (lRequestedAnglePlusOne > 0) {
             DebugTrace("Line22");
             SetViewAngle(lRequestedAnglePlusOne - 1);

@@ -141,7 +141,7 @@ public:
 
     // ---- Guards of the automation interface: what a host may not do while a run or a frame
     // loop is under way, because the code below it on the stack still uses the rendering
-    // objects. What each re-entrant call does is listed in engine/reentrancy.h.
+    // objects. What each re-entrant call does is listed in engine/busy_scope.h.
     bool RunInProgress() const { return runDepth_ > 0 || loopDepth_ > 0; }
     void RefuseWhileRunning(std::string_view member) const;
     // Drops every host object the control holds (hotspots, timer, action object, pictures,
