@@ -10,6 +10,7 @@
 #include "container.h"
 #include "registration.h"
 #include "snapshot.h"
+#include "viewer_host.h"
 
 namespace orvo {
 
@@ -32,6 +33,15 @@ std::string LibraryBesideProgram() { return ExecutableFolder() + "/" + kControlL
 
 std::vector<CommandSpec> Commands() {
     return {
+        {"view", "the viewer in a window: a tour, a picture, or the demo tour", kExitScriptError,
+         [](CLI::App& sub, std::ostream& out, std::ostream& err) -> std::function<int()> {
+             auto options = std::make_shared<ViewOptions>();
+             AddViewOptions(sub, *options);
+             sub.footer(
+                 "Move the mouse to look, left click a hotspot, Escape or right click for the "
+                 "menu, Ctrl+Q to quit.");
+             return [options, &out, &err] { return RunView(*options, out, err); };
+         }},
         {"script", "play a test script, headless (FILE - reads standard input)", kExitFatal,
          [](CLI::App& sub, std::ostream& out, std::ostream& err) -> std::function<int()> {
              auto file = std::make_shared<std::string>();
