@@ -4,6 +4,9 @@
 #include <string>
 
 #include "backend/headless/headless.h"
+#ifdef ORVO_WITH_SDL_BACKEND
+#include "backend/sdl/sdl.h"
+#endif
 
 namespace backend {
 
@@ -17,6 +20,9 @@ struct Entry {
 // Every back end this program is built with; a new one adds its line.
 constexpr Entry kBackends[] = {
     {"headless", []() -> std::unique_ptr<Backend> { return std::make_unique<Headless>(); }},
+#ifdef ORVO_WITH_SDL_BACKEND
+    {"sdl", []() -> std::unique_ptr<Backend> { return std::make_unique<Sdl>(); }},
+#endif
 };
 
 }  // namespace

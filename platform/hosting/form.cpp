@@ -1,11 +1,18 @@
 #include "hosting/form.h"
 
+#include <map>
+
 #include "com/core/error.h"
 #include "hosting/unhandled_error.h"
 
 namespace hosting {
 
 namespace {
+std::map<HWND, Form*>& Forms() {
+    static std::map<HWND, Form*> forms;
+    return forms;
+}
+
 void Check(com::HRESULT hr) {
     if (com::Failed(hr)) com::Raise(hr, com::TakeErrorInfo(hr));
 }
@@ -15,9 +22,11 @@ Form::Form(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t heig
     : width_(std::max(0, width)), height_(std::max(0, height)) {
     hwnd_ = user32::CreateWindow(0, x, y, width_, height_, visible);
     if (!hwnd_) com::Raise(com::E_FAIL, "The form's window could not be created");
+    Forms()[hwnd_] = this;
 }
 
 Form::~Form() {
+    Forms().erase(hwnd_);
     CloseSites();
     user32::DestroyWindow(hwnd_);
 }
@@ -30,6 +39,11 @@ com::ComPtr<IHostedControl> Form::SiteControl(com::IUnknown* control) {
     sited_.push_back(hosted);
     Check(hosted->ShowSite());
     return hosted;
+}
+
+Form* Form::OfWindow(HWND hwnd) {
+    auto it = Forms().find(hwnd);
+    return it == Forms().end() ? nullptr : it->second;
 }
 
 void Form::Resize(std::int32_t width, std::int32_t height) {

@@ -18,6 +18,8 @@ public:
     Form& operator=(const Form&) = delete;
 
     HWND hWnd() const { return hwnd_; }
+    // The form whose window `hwnd` is, or nullptr.
+    static Form* OfWindow(HWND hwnd);
     std::int32_t ClientWidth() const { return width_; }
     std::int32_t ClientHeight() const { return height_; }
 

@@ -4,6 +4,7 @@
 
 #include "backend/backend.h"
 #include "hosting/cursor.h"
+#include "hosting/form.h"
 #include "hosting/object_registry.h"
 #include "hosting/picture_box.h"
 #include "hosting/timer.h"
@@ -75,6 +76,11 @@ void DispatchInput() {
             case backend::InputEvent::Kind::MouseDown: DispatchMouseDown(e); break;
             case backend::InputEvent::Kind::KeyDown: DispatchKeyDown(e); break;
             case backend::InputEvent::Kind::Quit: L().quit = true; break;
+            case backend::InputEvent::Kind::Resize:
+                // The form follows its window, and its controls follow the form.
+                if (Form* form = Form::OfWindow(e.window))
+                    RunReportingErrors("Resize", [&] { form->Resize(e.x, e.y); });
+                break;
             // Nothing hosted here has events for releases, pointer motion or the wheel (the
             // viewer reads motion from the relative mouse device).
             case backend::InputEvent::Kind::MouseUp:

@@ -1,0 +1,379 @@
+// The desktop back end on a real X display: the held pointer, raw motion, presents read back
+// from the X window, cursors as the server shows them, the message box, and the window
+// manager's resizes and closes. Without a display each test skips, except the one that
+// checks what happens without a display.
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "backend/create.h"
+#include "backend/sdl/cursors.h"
+#include "sdl_desktop.h"
+
+// Last: Xlib's macros (None, Bool) would clash with GoogleTest's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace backend {
+namespace {
+
+using namespace sdltest;
+
+class SdlDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SkipWithoutDisplay();
+        if (!HaveDisplay()) return;
+        b_ = std::make_unique<Sdl>();
+        x_ = XOpenDisplay(nullptr);
+        ASSERT_NE(x_, nullptr);
+    }
+    void TearDown() override {
+        if (b_) b_->SetCursorClip(std::nullopt);
+        b_.reset();
+        if (x_) XCloseDisplay(x_);
+    }
+
+    // Relative motion read until it reaches (dx, dy) or time is up.
+    POINT CountsUntil(std::int64_t dx, std::int64_t dy, double seconds = 3.0) {
+        std::int64_t sx = 0, sy = 0;
+        PumpUntil(*b_, [&] {
+            const MouseCounts c = b_->ReadMouseCounts();
+            sx += c.dx;
+            sy += c.dy;
+            return sx == dx && sy == dy;
+        }, seconds);
+        return POINT{std::int32_t(sx), std::int32_t(sy)};
+    }
+    bool PointerComesTo(POINT root) {
+        return PumpUntil(*b_, [&] { return PointerLocation() == root; });
+    }
+    std::vector<InputEvent> InputUntil(InputEvent::Kind kind, double seconds = 3.0) {
+        std::vector<InputEvent> all;
+        PumpUntil(*b_, [&] {
+            for (const InputEvent& e : b_->TakeInput()) all.push_back(e);
+            for (const InputEvent& e : all)
+                if (e.kind == kind) return true;
+            return false;
+        }, seconds);
+        return all;
+    }
+    static const InputEvent* Find(const std::vector<InputEvent>& events, InputEvent::Kind kind) {
+        for (const InputEvent& e : events)
+            if (e.kind == kind) return &e;
+        return nullptr;
+    }
+    void SendDeleteWindow(unsigned long window) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = window;
+        ev.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = long(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x_, window, False, NoEventMask, &ev);
+        XSync(x_, False);
+    }
+
+    std::unique_ptr<Sdl> b_;
+    Display* x_ = nullptr;
+};
+
+TEST_F(SdlDesktop, TheHeldPointerStaysOnItsPixelThroughMovesFocusChangesAndWindowMoves) {
+    const WindowSnapshot form = ShowFocused(*b_, 0x10010, RECT{100, 100, 420, 340}, "held");
+    b_->SetCursorClip(RECT{260, 220, 261, 221});
+    EXPECT_EQ(PointerLocation(), (POINT{260, 220}));
+    (void)b_->ReadMouseCounts();
+
+    // Relative moves are counted, raw, and the pointer does not move.
+    for (int i = 0; i < 3; ++i) Shell("xdotool mousemove_relative -- 40 -25");
+    EXPECT_EQ(CountsUntil(120, -75), (POINT{120, -75}));
+    EXPECT_EQ(PointerLocation(), (POINT{260, 220}));
+    // An absolute move passes SDL's confinement: the back end puts the pointer back.
+    Shell("xdotool mousemove 10 10");
+    EXPECT_TRUE(PointerComesTo(POINT{260, 220}));
+    EXPECT_EQ(b_->CursorPos(), (POINT{260, 220}));
+
+    // Another program's window takes the keyboard: nothing is counted, the pointer stays.
+    const Window other = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 700, 100, 200, 200, 0, 0, 0);
+    XMapRaised(x_, other);
+    XSync(x_, False);
+    Shell("xdotool windowfocus --sync " + Hex(other));
+    EXPECT_TRUE(PumpUntil(*b_, [&] { return !b_->HasFocus(form.hwnd); }));
+    (void)b_->ReadMouseCounts();
+    Shell("xdotool mousemove_relative -- 30 30");
+    EXPECT_TRUE(PointerComesTo(POINT{260, 220}));
+    PumpUntil(*b_, [] { return false; }, 0.2);
+    const MouseCounts away = b_->ReadMouseCounts();
+    EXPECT_EQ((POINT{away.dx, away.dy}), (POINT{0, 0}));
+
+    // Back in the window: counted and held again.
+    Shell("xdotool windowfocus --sync " + Hex(b_->XWindowOf(form.hwnd)));
+    EXPECT_TRUE(PumpUntil(*b_, [&] { return b_->HasFocus(form.hwnd); }));
+    (void)b_->ReadMouseCounts();
+    Shell("xdotool mousemove_relative -- -7 9");
+    EXPECT_EQ(CountsUntil(-7, 9), (POINT{-7, 9}));
+    EXPECT_EQ(PointerLocation(), (POINT{260, 220}));
+
+    // The window manager moves the window: the pointer follows the picture's pixel, and the
+    // host's coordinates stay the same.
+    Shell("xdotool windowmove --sync " + Hex(b_->XWindowOf(form.hwnd)) + " 300 200");
+    EXPECT_TRUE(PointerComesTo(POINT{460, 320}));
+    Shell("xdotool mousemove_relative -- 25 25");
+    EXPECT_EQ(CountsUntil(25, 25), (POINT{25, 25}));
+    EXPECT_EQ(PointerLocation(), (POINT{460, 320}));
+    EXPECT_EQ(b_->CursorPos(), (POINT{260, 220}));
+
+    // Freed: the pointer moves again.
+    b_->SetCursorClip(std::nullopt);
+    Shell("xdotool mousemove_relative -- 15 0");
+    EXPECT_TRUE(PointerComesTo(POINT{475, 320}));
+    XDestroyWindow(x_, other);
+    XSync(x_, False);
+}
+
+TEST_F(SdlDesktop, APresentShowsTheScreenRegionInTheWindow) {
+    const WindowSnapshot form = ShowFocused(*b_, 0x10010, RECT{50, 60, 370, 300}, "present");
+    Pixels& screen = b_->Screen();
+    auto pattern = [](std::int32_t x, std::int32_t y) {
+        return std::uint32_t(((x * 7) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | 0x40);
+    };
+    for (std::int32_t y = 60; y < 300; ++y)
+        for (std::int32_t x = 50; x < 370; ++x) screen.at(x, y) = pattern(x, y);
+    b_->Presented(form.screen);
+    const unsigned long id = b_->XWindowOf(form.hwnd);
+    auto shown = [&](std::int32_t wx, std::int32_t wy) {
+        XImage* image = XGetImage(x_, id, wx, wy, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return ~0u;
+        const auto pixel = std::uint32_t(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixel;
+    };
+    XImage* all = XGetImage(x_, id, 0, 0, 320, 240, AllPlanes, ZPixmap);
+    ASSERT_NE(all, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            if ((XGetPixel(all, x, y) & 0xFFFFFF) != pattern(x + 50, y + 60)) ++wrong;
+    XDestroyImage(all);
+    EXPECT_EQ(wrong, 0);
+
+    // Only the region presented changes; a region outside the window changes nothing.
+    for (std::int32_t y = 70; y < 100; ++y)
+        for (std::int32_t x = 60; x < 110; ++x) screen.at(x, y) = 0xFF0000;
+    screen.at(200, 200) = 0x00FF00;
+    screen.at(600, 600) = 0x0000FF;
+    b_->Presented(RECT{60, 70, 110, 100});
+    b_->Presented(RECT{500, 500, 700, 700});
+    EXPECT_EQ(shown(10, 10), 0xFF0000u);
+    EXPECT_EQ(shown(59, 39), 0xFF0000u);
+    EXPECT_EQ(shown(60, 40), pattern(110, 100));
+    EXPECT_EQ(shown(150, 140), pattern(200, 200));
+}
+
+TEST_F(SdlDesktop, PointerShapesAreTheOnesTheServerShows) {
+    const WindowSnapshot form = ShowFocused(*b_, 0x10010, RECT{40, 40, 360, 280}, "cursors");
+    Shell("xdotool mousemove --sync --window " + Hex(b_->XWindowOf(form.hwnd)) + " 100 100");
+    struct Shown {
+        int width = 0, height = 0, hotX = -1, hotY = -1;
+        std::vector<std::uint32_t> argb;
+        bool operator==(const Shown&) const = default;
+    };
+    auto current = [&] {
+        Shown s;
+        if (XFixesCursorImage* c = XFixesGetCursorImage(x_)) {
+            s = Shown{c->width, c->height, c->xhot, c->yhot, {}};
+            for (int i = 0; i < c->width * c->height; ++i) s.argb.push_back(std::uint32_t(c->pixels[i]));
+            XFree(c);
+        }
+        return s;
+    };
+    auto show = [&](std::int32_t pointer, const CursorImage* custom) {
+        const Shown before = current();
+        b_->SetCursorShape(pointer, custom);
+        PumpUntil(*b_, [&] { return !(current() == before); }, 1.0);
+        return current();
+    };
+
+    CursorImage custom;
+    custom.argb = Pixels(32, 32, 0);
+    for (std::int32_t y = 4; y < 20; ++y)
+        for (std::int32_t x = 2; x < 12; ++x) custom.argb.at(x, y) = 0xFFFF0000u;
+    custom.hotX = 5;
+    custom.hotY = 7;
+    const Shown mine = show(99, &custom);
+    EXPECT_EQ((POINT{mine.width, mine.height}), (POINT{32, 32}));
+    EXPECT_EQ((POINT{mine.hotX, mine.hotY}), (POINT{5, 7}));
+    EXPECT_EQ(mine.argb, custom.argb.data);
+
+    const Shown cross = show(2, nullptr);
+    const Shown arrow = show(1, nullptr);
+    EXPECT_FALSE(cross == arrow);
+    EXPECT_FALSE(arrow == mine);
+
+    const CursorImage drawn = sdl::Cursors::ArrowWithHourglass();
+    const Shown busy = show(13, nullptr);
+    EXPECT_EQ(busy.argb, drawn.argb.data);
+    EXPECT_EQ((POINT{busy.hotX, busy.hotY}), (POINT{0, 0}));
+
+    // The invisible pointer: every pixel transparent.
+    CursorImage invisible;
+    invisible.argb = Pixels(32, 32, 0);
+    const Shown none = show(99, &invisible);
+    ASSERT_EQ(none.argb.size(), 32u * 32u);
+    for (std::uint32_t p : none.argb) ASSERT_EQ(p >> 24, 0u);
+    // A picture no cursor can be made of shows the default pointer, and nothing breaks.
+    CursorImage broken;
+    broken.argb.width = 5000;
+    broken.argb.height = 1;
+    const Shown fallback = show(99, &broken);
+    EXPECT_FALSE(fallback == none);
+    // The same custom picture again is the same cursor.
+    EXPECT_EQ(show(99, &custom), mine);
+}
+
+TEST_F(SdlDesktop, TheMessageBoxFreesThePointerAndReturnsTheButtonPressed) {
+    ShowFocused(*b_, 0x10010, RECT{100, 100, 420, 340}, "owner");
+    b_->SetCursorClip(RECT{260, 220, 261, 221});
+    POINT duringBox{-1, -1};
+    bool seen = false;
+    std::jthread user([&] {
+        for (int tries = 0; tries < 200 && !seen; ++tries) {
+            if (const unsigned long id = WindowNamed("orvo box")) {
+                seen = true;
+                Shell("xdotool mousemove --sync 5 5");
+                duringBox = PointerLocation();
+                Shell("xdotool key --window " + Hex(id) + " Return");
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+    });
+    // Yes and No with Yes the default: Return answers Yes (6); a box that never showed
+    // would answer No.
+    EXPECT_EQ(b_->ShowMessageBox({"orvo box", "Go on?", 4 | 32}), 6);
+    user.join();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(duringBox, (POINT{5, 5}));
+    EXPECT_TRUE(PointerComesTo(POINT{260, 220}));
+    EXPECT_EQ(b_->CursorClip(), (std::optional<RECT>(RECT{260, 220, 261, 221})));
+
+    // Closed by the window manager: OK and Cancel answers Cancel (2).
+    seen = false;
+    std::jthread closer([&] {
+        for (int tries = 0; tries < 200 && !seen; ++tries) {
+            if (const unsigned long id = WindowNamed("orvo box")) {
+                seen = true;
+                Display* own = XOpenDisplay(nullptr);
+                XEvent ev{};
+                ev.xclient.type = ClientMessage;
+                ev.xclient.window = id;
+                ev.xclient.message_type = XInternAtom(own, "WM_PROTOCOLS", False);
+                ev.xclient.format = 32;
+                ev.xclient.data.l[0] = long(XInternAtom(own, "WM_DELETE_WINDOW", False));
+                XSendEvent(own, id, False, NoEventMask, &ev);
+                XCloseDisplay(own);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+    });
+    EXPECT_EQ(b_->ShowMessageBox({"orvo box", "Close me", 1 | 48}), 2);
+    closer.join();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(SdlDesktop, TheWindowManagersResizeAndCloseReachTheHost) {
+    const WindowSnapshot form = ShowFocused(*b_, 0x10010, RECT{0, 0, 300, 200}, "resizable");
+    const unsigned long id = b_->XWindowOf(form.hwnd);
+    Shell("xdotool windowsize --sync " + Hex(id) + " 500 320");
+    std::vector<InputEvent> events = InputUntil(InputEvent::Kind::Resize);
+    const InputEvent* resized = Find(events, InputEvent::Kind::Resize);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->window, form.hwnd);
+    EXPECT_EQ((POINT{resized->x, resized->y}), (POINT{500, 320}));
+    // The host takes the size: no further resize is reported for it.
+    WindowSnapshot bigger = form;
+    bigger.screen = RECT{0, 0, 500, 320};
+    b_->WindowChanged(bigger);
+    EXPECT_EQ(Find(InputUntil(InputEvent::Kind::Resize, 0.2), InputEvent::Kind::Resize), nullptr);
+
+    // A title change shows in the frame; the close button is the host's Quit for the window.
+    bigger.title = "renamed - orvo";
+    b_->WindowChanged(bigger);
+    EXPECT_EQ(WindowNamed("renamed - orvo"), id);
+    SendDeleteWindow(id);
+    events = InputUntil(InputEvent::Kind::Quit);
+    const InputEvent* quit = Find(events, InputEvent::Kind::Quit);
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->window, form.hwnd);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const InputEvent& e) { return e.kind == InputEvent::Kind::Quit; }),
+              1);
+}
+
+TEST_F(SdlDesktop, ClicksKeysAndTheWheelArriveForTheRightWindow) {
+    const WindowSnapshot form = ShowFocused(*b_, 0x10010, RECT{100, 100, 500, 400}, "input");
+    // A child (the render area) and a grandchild over part of it, newest on top.
+    WindowSnapshot child{0x10012, form.hwnd, RECT{100, 120, 500, 400}, true, false, "picMain"};
+    WindowSnapshot hidden{0x10014, child.hwnd, RECT{100, 120, 200, 200}, false, false, ""};
+    b_->WindowChanged(child);
+    b_->WindowChanged(hidden);
+    const std::string window = Hex(b_->XWindowOf(form.hwnd));
+    (void)b_->TakeInput();
+
+    Shell("xdotool mousemove --sync --window " + window + " 30 50 click 3");
+    std::vector<InputEvent> events = InputUntil(InputEvent::Kind::MouseDown);
+    const InputEvent* down = Find(events, InputEvent::Kind::MouseDown);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->window, child.hwnd);  // the hidden grandchild takes nothing
+    EXPECT_EQ(down->button, 2);
+    EXPECT_EQ((POINT{down->x, down->y}), (POINT{30, 30}));
+    Shell("xdotool mousemove --sync --window " + window + " 30 10 click 1");
+    events = InputUntil(InputEvent::Kind::MouseDown);
+    down = Find(events, InputEvent::Kind::MouseDown);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(down->window, form.hwnd);
+    EXPECT_EQ((POINT{down->x, down->y}), (POINT{30, 10}));
+
+    (void)b_->ReadMouseCounts();
+    Shell("xdotool click 4");
+    events = InputUntil(InputEvent::Kind::Wheel);
+    const InputEvent* wheel = Find(events, InputEvent::Kind::Wheel);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(wheel->wheel, 120);
+    EXPECT_EQ(b_->ReadMouseCounts().dz, 120);
+
+    Shell("xdotool key ctrl+q");
+    events = InputUntil(InputEvent::Kind::KeyUp);
+    std::vector<std::pair<int, int>> keys;
+    for (const InputEvent& e : events)
+        if (e.kind == InputEvent::Kind::KeyDown) keys.emplace_back(e.keyCode, e.shift);
+    EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{0x11, 2}, {'Q', 2}}));
+}
+
+TEST(SdlWithoutDisplay, CreatingItFailsWithOneLineNamingDISPLAY) {
+    const char* had = std::getenv("DISPLAY");
+    const std::string saved = had ? had : "";
+    auto message = [] {
+        try {
+            (void)Create("sdl");
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no failure");
+    };
+    unsetenv("DISPLAY");
+    const std::string unset = message();
+    setenv("DISPLAY", ":4711", 1);
+    const std::string missing = message();
+    if (had) setenv("DISPLAY", saved.c_str(), 1); else unsetenv("DISPLAY");
+
+    EXPECT_NE(unset.find("DISPLAY is not set"), std::string::npos) << unset;
+    EXPECT_NE(missing.find("':4711' named by DISPLAY"), std::string::npos) << missing;
+    for (const std::string& m : {unset, missing}) EXPECT_EQ(m.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace backend
