@@ -79,7 +79,14 @@ TEST(HeadlessTest, KeepsTheWindowsAsTheirSnapshotsSay) {
 TEST(BackendFactory, MakesTheNamedBackEndAndRefusesOthers) {
     const auto names = Names();
     ASSERT_FALSE(names.empty());
-    for (std::string_view name : names) EXPECT_EQ(Create(name)->Name(), name);
+    for (std::string_view name : names) {
+        try {
+            EXPECT_EQ(Create(name)->Name(), name);
+        } catch (const std::runtime_error& e) {
+            // A desktop back end cannot start without its display, and says so.
+            EXPECT_NE(std::string(e.what()).find("DISPLAY"), std::string::npos) << e.what();
+        }
+    }
     try {
         Create("Headless");
         ADD_FAILURE() << "a name is matched exactly";
