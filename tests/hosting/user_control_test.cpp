@@ -151,6 +151,22 @@ TEST_F(UserControlTest, SiteRefusesBadParentsAndMovesBeforeSiting) {
     user32::DestroyWindow(w);
 }
 
+TEST_F(UserControlTest, TheUserResizingTheFormsWindowResizesTheFormAndItsControls) {
+    Form form(0, 0, 320, 240);
+    form.SiteControl(object.get());
+    using Kind = backend::InputEvent::Kind;
+    screen().InjectInput({Kind::Resize, form.hWnd(), 0, 0, 400, 300, 0});
+    screen().InjectInput({Kind::Resize, c().picMain->hWnd(), 0, 0, 10, 10, 0});  // no form's
+    DoEvents();
+    EXPECT_EQ((SIZE{form.ClientWidth(), form.ClientHeight()}), (SIZE{400, 300}));
+    RECT r{};
+    GetWindowRect(form.hWnd(), &r);
+    EXPECT_EQ(r, (RECT{0, 0, 400, 300}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Initialize", "Resize 4800x3600", "Show",
+                                             "Resize 6000x4500"}));
+    form.CloseSites();
+}
+
 TEST_F(UserControlTest, KeyPressReachesTheControlOwningTheWindow) {
     Form form(0, 0, 100, 100);
     form.SiteControl(object.get());
