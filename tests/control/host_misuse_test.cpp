@@ -216,3 +216,30 @@ TEST_F(HostMisuseTest, FailedRunsReleaseEverythingAtTeardown) {
 
 }  // namespace
 }  // namespace orvo::testing
+
+namespace orvo::testing {
+namespace {
+
+TEST_F(ViewerTest, HostSizesAndPlacesAreBoundedLikePictures) {
+    form = user32::CreateWindow(0, 0, 0, 320, 240);
+    // Larger than any picture: refused before the control changes.
+    EXPECT_EQ(viewer->SetSite(form, RECT{0, 0, 40000, 40000}), com::E_INVALIDARG);
+    EXPECT_FALSE(c().Sited());
+    ASSERT_EQ(viewer->SetSite(form, RECT{0, 0, 320, 240}), com::S_OK);
+    EXPECT_EQ(viewer->MoveSite(RECT{0, 0, 16385, 16384}), com::E_INVALIDARG);
+    EXPECT_EQ(viewer->MoveSite(RECT{0, 0, 100, -5}), com::E_INVALIDARG);
+    EXPECT_FLOAT_EQ(c().picMain->Width(), 320 * 15);
+    ASSERT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);
+
+    // At the far edge of the coordinates the engine still runs (off the screen).
+    user32::MoveWindow(form, INT32_MAX - 400, INT32_MAX - 300, 320, 240);
+    ASSERT_EQ(viewer->MoveSite(RECT{0, 0, 320, 240}), com::S_OK);
+    EXPECT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);
+    // An empty site: nothing can be rendered, and the run says so.
+    ASSERT_EQ(viewer->MoveSite(RECT{0, 0, 0, 0}), com::S_OK);
+    EXPECT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);
+    EXPECT_EQ(headless->MessageBoxes().back().text, "ERROR : Could not initialize DirectX!");
+}
+
+}  // namespace
+}  // namespace orvo::testing
