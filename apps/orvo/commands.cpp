@@ -221,10 +221,24 @@ const std::map<std::string, Builder, std::less<>>& Table() {
          }},
         {"trace",
          [](const Words& w) -> CommandKind {
-             w.Expect(1, 1, "trace frames");
-             if (w.at(0).quoted || w.at(0).text != "frames")
-                 w.Fail("can trace only 'frames', not '" + w.at(0).text + "'");
-             return cmd::TraceFrames{};
+             w.Expect(1, 1, "trace frames|debug");
+             if (!w.at(0).quoted && w.at(0).text == "frames") return cmd::TraceFrames{};
+             if (!w.at(0).quoted && w.at(0).text == "debug") return cmd::TraceDebug{};
+             w.Fail("can trace only 'frames' or 'debug', not '" + w.at(0).text + "'");
+         }},
+        {"formats",
+         [](const Words& w) -> CommandKind {
+             if (w.count() == 1 && !w.at(0).quoted && w.at(0).text == "default")
+                 return cmd::Formats{};
+             std::vector<std::string> names;
+             for (std::size_t i = 0; i < w.count(); ++i) {
+                 const auto& known = TextureFormatNames();
+                 if (std::find(known.begin(), known.end(), w.at(i).text) == known.end())
+                     w.Fail("'" + w.at(i).text + "' is not a texture format (one of X8R8G8B8, "
+                            "A8R8G8B8, R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4, or default)");
+                 names.push_back(w.at(i).text);
+             }
+             return cmd::Formats{std::move(names)};
          }},
         {"echo",
          [](const Words& w) -> CommandKind {
@@ -243,10 +257,17 @@ const std::map<std::string, Builder, std::less<>>& Table() {
          }},
         {"press",
          [](const Words& w) -> CommandKind {
-             w.Expect(2, 2, "press NAME BUTTON");
+             w.Expect(2, 5, "press NAME BUTTON [X Y] [SHIFT]");
              const std::int32_t b = w.Int32(1, "BUTTON", 1, 4);
              if (b == 3) w.Fail("BUTTON must be 1 (left), 2 (right) or 4 (middle)");
-             return cmd::Press{w.Name(0), b};
+             cmd::Press press{w.Name(0), b, {}, {}, 0};
+             if (w.count() >= 4) {
+                 press.x = w.Int32(2, "X", kInt32Min, kInt32Max);
+                 press.y = w.Int32(3, "Y", kInt32Min, kInt32Max);
+             }
+             if (w.count() == 3 || w.count() == 5)
+                 press.shift = w.Int32(w.count() - 1, "SHIFT", 0, 7);
+             return press;
          }},
         {"key",
          [](const Words& w) -> CommandKind {
@@ -282,6 +303,12 @@ const std::map<std::string, Builder, std::less<>>& Table() {
 }
 
 }  // namespace
+
+const std::vector<std::string>& TextureFormatNames() {
+    static const std::vector<std::string> names = {"X8R8G8B8", "A8R8G8B8", "R5G6B5",
+                                                   "X1R5G5B5", "A1R5G5B5", "A4R4G4B4"};
+    return names;
+}
 
 bool IsName(std::string_view text) {
     if (text.empty()) return false;

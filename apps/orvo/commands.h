@@ -45,9 +45,18 @@ struct Pump { std::int64_t passes; };
 struct Wait { std::int64_t milliseconds; };
 struct Frames { std::int64_t count; };
 struct TraceFrames {};
+struct TraceDebug {};
+// The texture formats every device lists from now on, by name, in order; none: the default.
+struct Formats { std::optional<std::vector<std::string>> names; };
 struct Echo { std::string text; };
 struct Mouse { std::int32_t dx, dy; };
-struct Press { std::string name; std::int32_t button; };
+// A press at client pixel (x, y) of the render window, or at its centre without one.
+struct Press {
+    std::string name;
+    std::int32_t button;
+    std::optional<std::int32_t> x, y;
+    std::int32_t shift = 0;  // 1 shift, 2 control, 4 alt
+};
 struct Key { std::string name; std::int32_t code; };
 struct Fail { faults::Fault fault; };
 struct Save { std::string name, file; };
@@ -57,7 +66,7 @@ struct Release { std::string name; };
 using CommandKind =
     std::variant<cmd::Form, cmd::New, cmd::Picture, cmd::Box, cmd::StdPicture, cmd::Images,
                  cmd::Timer, cmd::Actions, cmd::Call, cmd::Get, cmd::Put, cmd::Invoke, cmd::Pump,
-                 cmd::Wait, cmd::Frames, cmd::TraceFrames, cmd::Echo, cmd::Mouse, cmd::Press,
+                 cmd::Wait, cmd::Frames, cmd::TraceFrames, cmd::TraceDebug, cmd::Formats, cmd::Echo, cmd::Mouse, cmd::Press,
                  cmd::Key, cmd::Fail, cmd::Save, cmd::Release>;
 
 struct Command {
@@ -74,6 +83,9 @@ std::vector<Command> ParseScript(std::string_view text);
 // integers become 16-bit when they fit, else 32-bit, else double; a point or an exponent
 // makes a double; 0x... is a 32-bit pattern), or else an object name.
 Arg ParseArg(const Word& word, int line);
+
+// The texture format names `formats` takes, as the device names them.
+const std::vector<std::string>& TextureFormatNames();
 
 // Names of objects: a letter or underscore, then letters, digits and underscores.
 bool IsName(std::string_view text);

@@ -10,7 +10,10 @@
 #include "com/server/activation.h"
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
+#include "dx7/d3d/texture_formats.h"
+#include "dx7/ddraw/pixel_format.h"
 #include "hosting/control_array.h"
+#include "hosting/debug_output.h"
 #include "hosting/dispatch_object.h"
 #include "hosting/image_control.h"
 #include "hosting/message_loop.h"
@@ -100,6 +103,12 @@ ScriptHost::ScriptHost(Output& out) : out_(out), headless_(RequireHeadless()) {
         out_.Line("msgbox " + OneLine(box.caption) + " | " + OneLine(box.text) + " | " +
                   std::to_string(box.style));
     };
+    hosting::Screen::SetMousePointerObserver([this](std::int16_t pointer) {
+        if (pointer == shownScreenPointer_) return;
+        shownScreenPointer_ = pointer;
+        out_.Line("screen pointer " + std::to_string(pointer));
+    });
+    shownScreenPointer_ = hosting::Screen::MousePointer();
     headless_.onClipChanged = [this](const std::optional<RECT>& clip) {
         if (!clip) {
             out_.Line("clip none");
@@ -266,6 +275,11 @@ Block ScriptHost::Execute(const Command& command) {
                 return block::Frames{c.count};
             } else if constexpr (std::is_same_v<C, cmd::TraceFrames>) {
                 traceFrames_ = true;
+            } else if constexpr (std::is_same_v<C, cmd::TraceDebug>) {
+                hosting::SetDebugOutputObserver(
+                    [this](std::string_view marker) { out_.Line("debug " + std::string(marker)); });
+            } else if constexpr (std::is_same_v<C, cmd::Formats>) {
+                DoFormats(c);
             } else if constexpr (std::is_same_v<C, cmd::Echo>) {
                 out_.Line(c.text);
             } else if constexpr (std::is_same_v<C, cmd::Mouse>) {
@@ -505,9 +519,24 @@ void ScriptHost::DoPress(int line, const cmd::Press& c) {
     e.kind = backend::InputEvent::Kind::MouseDown;
     e.window = window;
     e.button = c.button;
-    e.x = (client.Right - client.Left) / 2;
-    e.y = (client.Bottom - client.Top) / 2;
+    e.shift = c.shift;
+    e.x = c.x ? *c.x : (client.Right - client.Left) / 2;
+    e.y = c.y ? *c.y : (client.Bottom - client.Top) / 2;
     headless_.InjectInput(e);
+}
+
+void ScriptHost::DoFormats(const cmd::Formats& c) {
+    if (!c.names) {
+        dx7::SetTextureFormatsOverride(std::nullopt);
+        return;
+    }
+    std::vector<DDPIXELFORMAT> list;
+    for (const std::string& name : *c.names) {
+        using enum dx7::PixelFormat;
+        for (dx7::PixelFormat f : {X8R8G8B8, A8R8G8B8, R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4})
+            if (dx7::FormatName(f) == name) list.push_back(dx7::Describe(f));
+    }
+    dx7::SetTextureFormatsOverride(std::move(list));
 }
 
 void ScriptHost::DoKey(int line, const cmd::Key& c) {
@@ -566,6 +595,9 @@ void ScriptHost::Teardown() {
     headless_.onPresent = nullptr;
     headless_.onMessageBox = nullptr;
     headless_.onClipChanged = nullptr;
+    hosting::SetDebugOutputObserver(nullptr);
+    hosting::Screen::SetMousePointerObserver(nullptr);
+    dx7::SetTextureFormatsOverride(std::nullopt);
     if (hostWindow_) user32::DestroyWindow(hostWindow_);
     hostWindow_ = 0;
 }

@@ -81,6 +81,7 @@ private:
     void DoInvoke(int line, const cmd::Invoke& c);
     void DoPress(int line, const cmd::Press& c);
     void DoKey(int line, const cmd::Key& c);
+    void DoFormats(const cmd::Formats& c);
     void DoSave(int line, const cmd::Save& c);
     void DoRelease(int line, const cmd::Release& c);
 
@@ -115,6 +116,7 @@ private:
         pictureFiles_;
     std::uint64_t frames_ = 0;
     bool traceFrames_ = false;
+    std::int16_t shownScreenPointer_ = 0;  // the application-wide pointer last printed
     int settingUp_ = 0;  // the host's own work under way: what it shows on screen is no frame
     bool tornDown_ = false;
 };

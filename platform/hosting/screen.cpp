@@ -15,6 +15,11 @@ std::int16_t& Pointer() {
     return pointer;
 }
 
+std::function<void(std::int16_t)>& PointerObserver() {
+    static std::function<void(std::int16_t)> observer;
+    return observer;
+}
+
 }  // namespace
 
 std::int32_t Screen::TwipsPerPixelX() { return Ratio(backend::Current().DotsPerInchX()); }
@@ -24,6 +29,11 @@ std::int16_t Screen::MousePointer() { return Pointer(); }
 void Screen::SetMousePointer(std::int16_t pointer) {
     Pointer() = CheckedMousePointer(pointer);
     UpdateCursor();
+    if (auto observer = PointerObserver()) observer(Pointer());
+}
+
+void Screen::SetMousePointerObserver(std::function<void(std::int16_t)> observer) {
+    PointerObserver() = std::move(observer);
 }
 
 double Screen::Width() { return double(backend::Current().Screen().width) * TwipsPerPixelX(); }

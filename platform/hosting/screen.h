@@ -2,6 +2,7 @@
 // The display as the hosting runtime sees it: twips per pixel and the application-wide
 // mouse pointer.
 #include <cstdint>
+#include <functional>
 
 #include "com/core/dispatch.h"
 
@@ -16,6 +17,8 @@ public:
     // box's MousePointer; others throw com::Error "Invalid property value" (380).
     static std::int16_t MousePointer();
     static void SetMousePointer(std::int16_t pointer);
+    // Told of every write of the application-wide pointer (nullptr for no one).
+    static void SetMousePointerObserver(std::function<void(std::int16_t)> observer);
     // Width and height of the screen in twips.
     static double Width();
     static double Height();

@@ -91,7 +91,11 @@ TEST(ParseCommand, RejectsBadLines) {
         {"wait", "usage: wait MS"},
         {"wait 1.5", "MS must be a whole number"},
         {"frames x", "N must be a whole number"},
-        {"trace pixels", "can trace only 'frames'"},
+        {"trace pixels", "can trace only 'frames' or 'debug'"},
+        {"formats X8R8G8B8 Y8", "'Y8' is not a texture format"},
+        {"press v 1 10 20 8", "SHIFT must be from 0 to 7"},
+        {"press v 1 10 20 1 2", "usage: press NAME BUTTON [X Y] [SHIFT]"},
+        {"press v 1 x 20", "X must be a whole number"},
         {"press v 3", "BUTTON must be 1 (left), 2 (right) or 4 (middle)"},
         {"press v 8", "BUTTON must be from 1 to 4"},
         {"key v", "usage: key NAME CODE"},
@@ -115,6 +119,24 @@ TEST(ParseCommand, RejectsBadLines) {
 }
 
 Command One(const char* line) { return ParseCommand(SplitLines(line).at(0)); }
+
+TEST(ParseCommand, PressesAtAPointWithShiftStates) {
+    const auto centre = std::get<cmd::Press>(One("press v 2").what);
+    EXPECT_FALSE(centre.x.has_value());
+    EXPECT_EQ(centre.shift, 0);
+    const auto shifted = std::get<cmd::Press>(One("press v 1 5").what);
+    EXPECT_FALSE(shifted.x.has_value());
+    EXPECT_EQ(shifted.shift, 5);
+    const auto at = std::get<cmd::Press>(One("press v 4 -3 7 2").what);
+    EXPECT_EQ(*at.x, -3);
+    EXPECT_EQ(*at.y, 7);
+    EXPECT_EQ(at.shift, 2);
+    EXPECT_FALSE(std::get<cmd::Formats>(One("formats default").what).names.has_value());
+    EXPECT_EQ(std::get<cmd::Formats>(One("formats").what).names->size(), 0u);
+    EXPECT_EQ(*std::get<cmd::Formats>(One("formats R5G6B5 X8R8G8B8").what).names,
+              (std::vector<std::string>{"R5G6B5", "X8R8G8B8"}));
+    EXPECT_TRUE(std::holds_alternative<cmd::TraceDebug>(One("trace debug").what));
+}
 
 TEST(ParseCommand, TypesTheWords) {
     const auto form = std::get<cmd::Form>(One("form 320 240").what);
