@@ -56,17 +56,21 @@ class Pool {
         count_ = count;
         next_.store(0, std::memory_order_relaxed);
         left_.store(0, std::memory_order_relaxed);
+        entry_.store(0, std::memory_order_release);
         Publish(std::uint32_t(helpers));
         Work();
-        // The job must outlive every helper's last look at it, not only its last piece.
-        for (std::uint32_t done = left_.load(std::memory_order_acquire);
-             done != std::uint32_t(helpers); done = left_.load(std::memory_order_acquire))
+        // Every piece is taken. Helpers that have not come yet stay out; the job must outlive
+        // the last look of each one that came, not only its last piece.
+        const std::uint32_t joined = entry_.fetch_or(kClosed, std::memory_order_acq_rel) & ~kClosed;
+        for (std::uint32_t done = left_.load(std::memory_order_acquire); done != joined;
+             done = left_.load(std::memory_order_acquire))
             AwaitChange(left_, done);
         job_ = nullptr;
     }
 
   private:
     static constexpr std::uint32_t kStop = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kClosed = 1u << 31;
 
     // A new generation and its helper count in one word, so that a helper reads both together.
     void Publish(std::uint32_t helpers) {
@@ -96,8 +100,9 @@ class Pool {
             job_->Piece(i);
     }
 
-    // A helper takes part in a generation when its id is below that generation's helper count;
-    // the submitter waits for every such helper, so job_ stays that generation's meanwhile.
+    // A helper whose id is below a generation's helper count joins its job while the job is
+    // open; the submitter waits for every helper that joined, so job_ stays meanwhile. (A
+    // helper late for one generation may join the next one's job: it is that job it reads.)
     void Loop(int id, std::uint64_t seen) {
         for (;;) {
             AwaitChange(state_, seen);
@@ -105,6 +110,12 @@ class Pool {
             const auto helpers = static_cast<std::uint32_t>(seen);
             if (helpers == kStop) return;
             if (std::uint32_t(id) >= helpers) continue;
+            std::uint32_t entry = entry_.load(std::memory_order_acquire);
+            while (!(entry & kClosed) &&
+                   !entry_.compare_exchange_weak(entry, entry + 1, std::memory_order_acq_rel,
+                                                 std::memory_order_acquire)) {
+            }
+            if (entry & kClosed) continue;
             Work();
             left_.fetch_add(1, std::memory_order_acq_rel);
             left_.notify_one();
@@ -117,6 +128,7 @@ class Pool {
     std::int32_t count_ = 0;
     std::atomic<std::int32_t> next_{0};
     std::atomic<std::uint32_t> left_{0};
+    std::atomic<std::uint32_t> entry_{kClosed};  // helpers that joined the job; kClosed when shut
     std::atomic<std::uint64_t> state_{0};
 };
 
