@@ -23,7 +23,19 @@ bool CheckSize(std::int64_t width, std::int64_t height, std::string& error);
 // Fails when pitch is smaller than the width or the rows are null.
 bool CheckTarget(const Info& info, const std::uint32_t* firstRow, std::ptrdiff_t pitch, std::string& error);
 
+// An open regular file and its size at open; closed with the last owner.
+struct FileHandle {
+    int fd = -1;
+    std::size_t size = 0;
+    FileHandle(int f, std::size_t s) : fd(f), size(s) {}
+    ~FileHandle();
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+};
+
 std::unique_ptr<Decoder> OpenPng(Bytes bytes, std::string& error);
+// A PNG read from the file as it decodes, through a small window.
+std::unique_ptr<Decoder> OpenPngFile(std::shared_ptr<FileHandle> file, std::string& error);
 std::unique_ptr<Decoder> OpenJpeg(Bytes bytes, std::string& error);
 std::unique_ptr<Decoder> OpenBmp(Bytes bytes, std::string& error);
 std::unique_ptr<Decoder> OpenIco(Bytes bytes, std::string& error);  // ICO and CUR

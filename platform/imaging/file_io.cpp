@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "imaging/detail.h"
@@ -24,58 +25,124 @@ std::string Describe(int err) {
 
 }  // namespace
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+namespace detail {
+FileHandle::~FileHandle() {
+    if (fd >= 0) ::close(fd);
+}
+}  // namespace detail
+
+namespace {
+
+// Opens a regular file for reading, with its size at open.
+std::shared_ptr<detail::FileHandle> OpenRegular(const std::string& path, std::string& error) {
     // Without O_NONBLOCK a named pipe would block in open until a writer came.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = Describe(errno);
-        return false;
+        return nullptr;
     }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         error = Describe(errno);
-        return false;
+        ::close(fd);
+        return nullptr;
     }
+    std::string why;
     if (S_ISDIR(st.st_mode)) {
-        error = Describe(EISDIR);
-        return false;
+        why = Describe(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        // Devices, pipes and sockets have no end to read to (/dev/zero) or may never answer.
+        why = "not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+        why = "file too large to read (" + std::to_string(st.st_size) + " bytes)";
     }
-    // Devices, pipes and sockets have no end to read to (/dev/zero) or may never answer.
-    if (!S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-        return false;
+    if (!why.empty()) {
+        error = why;
+        ::close(fd);
+        return nullptr;
     }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
-        error = "file too large to read (" + std::to_string(st.st_size) + " bytes)";
-        return false;
-    }
-    // The size at open is what is read: a file that grows meanwhile is cut there.
-    std::vector<std::uint8_t> data;
     try {
-        data.resize(static_cast<std::size_t>(st.st_size));
+        return std::make_shared<detail::FileHandle>(fd, static_cast<std::size_t>(st.st_size));
     } catch (const std::bad_alloc&) {
-        error = "not enough memory to read the file (" + std::to_string(st.st_size) + " bytes)";
-        return false;
+        ::close(fd);
+        error = "out of memory";
+        return nullptr;
     }
-    std::size_t got = 0;
-    while (got < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0) {
+}
+
+// Reads up to `n` bytes at `offset`; fewer only at the end of the file.
+bool ReadAt(const detail::FileHandle& file, std::size_t offset, std::uint8_t* out, std::size_t n, std::size_t& got,
+            std::string& error) {
+    got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(file.fd, out + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0) {
             if (errno == EINTR) continue;
             error = Describe(errno);
             return false;
         }
-        if (n == 0) break;  // shrank since fstat
-        got += static_cast<std::size_t>(n);
+        if (r == 0) break;  // shrank since it was opened
+        got += static_cast<std::size_t>(r);
     }
+    return true;
+}
+
+// The whole file, as it was at open (a file that grows meanwhile is cut there).
+bool ReadAll(const detail::FileHandle& file, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::vector<std::uint8_t> data;
+    try {
+        data.resize(file.size);
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to read the file (" + std::to_string(file.size) + " bytes)";
+        return false;
+    }
+    std::size_t got = 0;
+    if (!ReadAt(file, 0, data.data(), data.size(), got, error)) return false;
     data.resize(got);
     bytes = std::move(data);
     return true;
+}
+
+// A decoder over bytes it owns.
+class OwningDecoder final : public Decoder {
+public:
+    OwningDecoder(std::vector<std::uint8_t> bytes, std::unique_ptr<Decoder> inner)
+        : Decoder(inner->info()), bytes_(std::move(bytes)), inner_(std::move(inner)) {}
+    bool DecodeInto(RowSink& rows, std::string& error) override { return inner_->DecodeInto(rows, error); }
+
+private:
+    std::vector<std::uint8_t> bytes_;  // the inner decoder reads these; moving keeps their place
+    std::unique_ptr<Decoder> inner_;
+};
+
+}  // namespace
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    const auto file = OpenRegular(path, error);
+    return file && ReadAll(*file, bytes, error);
+}
+
+std::unique_ptr<Decoder> OpenFile(const std::string& path, std::string& error, bool& unreadable) {
+    unreadable = true;
+    const auto file = OpenRegular(path, error);
+    if (!file) return nullptr;
+    std::uint8_t head[8];
+    std::size_t got = 0;
+    if (!ReadAt(*file, 0, head, sizeof head, got, error)) return nullptr;
+    unreadable = false;
+    if (Sniff(std::span<const std::uint8_t>(head, got)) == Format::Png) return detail::OpenPngFile(file, error);
+    std::vector<std::uint8_t> bytes;
+    unreadable = true;
+    if (!ReadAll(*file, bytes, error)) return nullptr;
+    unreadable = false;
+    auto inner = Decoder::Open(bytes, error);
+    if (!inner) return nullptr;
+    try {
+        return std::make_unique<OwningDecoder>(std::move(bytes), std::move(inner));
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+        return nullptr;
+    }
 }
 
 bool LoadImage(const std::string& path, Image& out, std::string& error) {

@@ -125,6 +125,12 @@ inline constexpr std::uint64_t kMaxFileBytes = kMaxPixels * 4 + (std::uint64_t{1
 // messages, leaves naming the file to the caller.
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 
+// Opens a picture file for decoding, with the checks of ReadFile. A PNG is read as it decodes,
+// through a small window (each DecodeInto reads it again from the start), so that its bytes
+// are never all held; other formats are read whole first. On failure returns nullptr with a
+// message and says whether the file could not be read, rather than not being a picture.
+std::unique_ptr<Decoder> OpenFile(const std::string& path, std::string& error, bool& unreadable);
+
 // Reads, opens and decodes a picture file. `out` is left untouched on failure; the message
 // starts with the path.
 bool LoadImage(const std::string& path, Image& out, std::string& error);

@@ -1,6 +1,12 @@
 // PNG through libpng. libpng reports errors by longjmp, so everything between setjmp and the
 // library calls is plain C data owned by the caller's frame: no destructor is ever skipped.
 #include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <vector>
 
 #include <csetjmp>
 #include <cstddef>
@@ -20,12 +26,17 @@ constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
 constexpr png_uint_32 kMaxCachedChunks = 64;
 // All that libpng may hold at once; rows of the widest picture take about 1 MB of it.
 constexpr std::size_t kMaxWorkingBytes = std::size_t{32} << 20;
+// How much of a file is held at a time while it is read as it decodes.
+constexpr std::size_t kFileWindowBytes = std::size_t{256} << 10;
 
 // Input and error state for one pass over the stream; trivially destructible.
 struct PngRun {
-    const std::uint8_t* data;
-    std::size_t size;
+    const std::uint8_t* data;  // the whole stream in memory, or the window over a file
+    std::size_t size;          // of the whole stream
     std::size_t pos;
+    // A file read through a window as libpng asks (fd < 0: the stream is in memory).
+    int fd;
+    std::size_t windowCapacity, windowStart, windowEnd;
     bool truncated;
     char message[256];
     // What libpng holds now and the most it may hold: its own state, zlib's and a few rows.
@@ -36,14 +47,37 @@ struct PngRun {
     bool hasTrns;
 };
 
+[[noreturn]] void Truncated(png_structp png, PngRun* run) {
+    run->truncated = true;
+    png_error(png, kTruncated);
+}
+
 void ReadBytes(png_structp png, png_bytep out, size_t n) {
     auto* run = static_cast<PngRun*>(png_get_io_ptr(png));
-    if (n > run->size - run->pos) {
-        run->truncated = true;
-        png_error(png, kTruncated);
+    if (n > run->size - run->pos) Truncated(png, run);
+    if (run->fd < 0) {
+        std::memcpy(out, run->data + run->pos, n);
+        run->pos += n;
+        return;
     }
-    std::memcpy(out, run->data + run->pos, n);
-    run->pos += n;
+    while (n > 0) {
+        if (run->pos < run->windowStart || run->pos >= run->windowEnd) {
+            // The window moves on: only it is held, never the whole file.
+            ssize_t got;
+            do {
+                got = ::pread(run->fd, const_cast<std::uint8_t*>(run->data), run->windowCapacity,
+                              static_cast<off_t>(run->pos));
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) Truncated(png, run);  // the file shrank since it was opened
+            run->windowStart = run->pos;
+            run->windowEnd = run->pos + static_cast<std::size_t>(got);
+        }
+        const std::size_t take = std::min(n, run->windowEnd - run->pos);
+        std::memcpy(out, run->data + (run->pos - run->windowStart), take);
+        out += take;
+        run->pos += take;
+        n -= take;
+    }
 }
 
 void OnError(png_structp png, png_const_charp message) {
@@ -148,14 +182,37 @@ std::string Failure(const PngRun& run) {
     return std::string("corrupt PNG data: ") + run.message;
 }
 
+// Where a pass reads the stream from: bytes in memory, or a file through a window.
+struct PngStream {
+    Bytes bytes;
+    std::shared_ptr<FileHandle> file;
+    std::vector<std::uint8_t>* window = nullptr;
+
+    PngRun Start() const {
+        PngRun run{};
+        run.fd = -1;
+        if (file) {
+            run.fd = file->fd;
+            run.size = file->size;
+            run.data = window->data();
+            run.windowCapacity = window->size();
+        } else {
+            run.data = bytes.data();
+            run.size = bytes.size();
+        }
+        return run;
+    }
+};
+
 class PngDecoder final : public Decoder {
 public:
-    PngDecoder(const Info& info, Bytes bytes) : Decoder(info), bytes_(bytes) {}
+    PngDecoder(const Info& info, PngStream stream, std::vector<std::uint8_t> window)
+        : Decoder(info), stream_(std::move(stream)), window_(std::move(window)) {
+        stream_.window = &window_;
+    }
 
     bool DecodeInto(RowSink& rows, std::string& error) override {
-        PngRun run{};
-        run.data = bytes_.data();
-        run.size = bytes_.size();
+        PngRun run = stream_.Start();
         if (!RunPng(&run, &rows)) {
             error = Failure(run);
             return false;
@@ -164,15 +221,13 @@ public:
     }
 
 private:
-    Bytes bytes_;
+    PngStream stream_;
+    std::vector<std::uint8_t> window_;
 };
 
-}  // namespace
-
-std::unique_ptr<Decoder> OpenPng(Bytes bytes, std::string& error) {
-    PngRun run{};
-    run.data = bytes.data();
-    run.size = bytes.size();
+std::unique_ptr<Decoder> Open(PngStream stream, std::vector<std::uint8_t> window, std::string& error) {
+    stream.window = &window;
+    PngRun run = stream.Start();
     if (!RunPng(&run, nullptr)) {
         error = Failure(run);
         return nullptr;
@@ -183,7 +238,21 @@ std::unique_ptr<Decoder> OpenPng(Bytes bytes, std::string& error) {
     info.height = static_cast<std::int32_t>(run.height);
     info.format = Format::Png;
     info.hasAlpha = (run.colorType & PNG_COLOR_MASK_ALPHA) != 0 || run.hasTrns;
-    return std::make_unique<PngDecoder>(info, bytes);
+    return std::make_unique<PngDecoder>(info, std::move(stream), std::move(window));
+}
+
+}  // namespace
+
+std::unique_ptr<Decoder> OpenPng(Bytes bytes, std::string& error) { return Open(PngStream{bytes, {}}, {}, error); }
+
+std::unique_ptr<Decoder> OpenPngFile(std::shared_ptr<FileHandle> file, std::string& error) {
+    try {
+        std::vector<std::uint8_t> window(kFileWindowBytes);
+        return Open(PngStream{{}, std::move(file)}, std::move(window), error);
+    } catch (const std::bad_alloc&) {
+        error = "out of memory";
+        return nullptr;
+    }
 }
 
 }  // namespace imaging::detail

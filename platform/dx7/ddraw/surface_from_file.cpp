@@ -50,11 +50,11 @@ com::ComPtr<DirectDrawSurface7> DirectDraw7::CreateSurfaceFromFile(std::string_v
     if (r.primary) dx7::Fail(kOp, DDERR_INVALIDCAPS, "a picture file cannot become the primary surface");
 
     const std::string file(path);
-    std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!imaging::ReadFile(file, bytes, error)) dx7::Fail(kOp, DDERR_NOTFOUND, file + ": " + error);
-    const auto decoder = imaging::Decoder::Open(bytes, error);
-    if (!decoder) dx7::Fail(kOp, DDERR_GENERIC, file + ": " + error);
+    bool unreadable = false;
+    // PNG files are read as they decode: the load holds the texture and the decoder's window.
+    const auto decoder = imaging::OpenFile(file, error, unreadable);
+    if (!decoder) dx7::Fail(kOp, unreadable ? DDERR_NOTFOUND : DDERR_GENERIC, file + ": " + error);
     const imaging::Info& info = decoder->info();
 
     const std::int32_t width = r.width ? r.width : info.width;
