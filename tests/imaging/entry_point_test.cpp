@@ -143,6 +143,27 @@ TEST_F(EntryPoints, AWideTextureLoadsAtItsSize) {
     }
 }
 
+TEST_F(EntryPoints, APngTextureDoesNotHoldItsFile) {
+    // Noise does not compress: the file is nearly as large as the picture's RGB bytes.
+    constexpr int w = 4096, h = 2048;
+    PngSpec layout{.width = w, .height = h, .colorType = 2, .bitDepth = 8};
+    std::uint32_t seed = 7;
+    for (int y = 0; y < h; ++y) {
+        Bytes row(std::size_t(w) * 3);
+        for (std::uint8_t& v : row) v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        layout.rows.push_back(std::move(row));
+    }
+    const std::string path = dir.File("noise.png");
+    WriteBytes(path, MakePng(layout));
+    layout.rows = {};
+    constexpr std::int64_t texture = std::int64_t{w} * h * 4;
+    DDSURFACEDESC2 d = TextureDesc(dx7::PixelFormat::X8R8G8B8);
+    const auto cost = PeakResidentGrowth([&] { ASSERT_EQ(dd->CreateSurfaceFromFile(path, d)->Width(), w); });
+    if (cost) {
+        EXPECT_LT(*cost, texture * 11 / 10 + Shadow(texture));
+    }
+}
+
 // A picture of 8192 x 8192 (256 MB of pixels) from a few hundred bytes.
 constexpr int kBig = 8192;
 constexpr std::int64_t kBigBytes = std::int64_t{kBig} * kBig * 4;

@@ -70,3 +70,61 @@ TEST(Files, LoadImageDecodesAndKeepsTheHotSpot) {
 
 }  // namespace
 }  // namespace imaging::test
+
+namespace imaging::test {
+namespace {
+
+// OpenFile reads a PNG as it decodes and every other format whole; either way the pixels are
+// those of the bytes, and a file that cannot be read is told apart from one that is no picture.
+TEST(Files, OpenFileDecodesAsTheBytesDoAndSaysWhyItFailed) {
+    TempDir dir;
+    PngSpec png{.width = 300, .height = 700, .colorType = 2, .bitDepth = 8, .interlaced = true};
+    for (int y = 0; y < png.height; ++y) {
+        Bytes row(static_cast<std::size_t>(png.width) * 3);
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(y) * 17) ^ (i >> 3));
+        png.rows.push_back(row);
+    }
+    JpegSpec jpeg{.width = 40, .height = 30};
+    jpeg.samples = Gradient(40, 30, 3);
+    for (const Bytes& file : {MakePng(png), MakeJpeg(jpeg)}) {
+        const std::string path = dir.File("picture");
+        WriteBytes(path, file);
+        std::string error;
+        bool unreadable = true;
+        const auto decoder = OpenFile(path, error, unreadable);
+        ASSERT_TRUE(decoder) << error;
+        const Decoded expected = Decode(file, 0);
+        ASSERT_TRUE(expected.ok);
+        std::vector<std::uint32_t> rows(expected.argb.size());
+        // Twice: each decode reads the file again from its start.
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_TRUE(decoder->DecodeInto(rows.data(), expected.info.width, error)) << error;
+            EXPECT_EQ(rows, expected.argb);
+        }
+    }
+
+    const struct {
+        std::string path;
+        bool unreadable;
+        const char* message;
+    } failures[] = {
+        {dir.File("missing.png"), true, "file not found"},
+        {"/dev/zero", true, "not a regular file"},
+        {dir.File("notes.txt"), false, "not a picture file"},
+        {dir.File("cut.png"), false, "truncated PNG data"},
+    };
+    WriteBytes(dir.File("notes.txt"), {'h', 'i'});
+    const Bytes whole = MakePng(png);
+    WriteBytes(dir.File("cut.png"), Bytes(whole.begin(), whole.begin() + 20));
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.path);
+        std::string error;
+        bool unreadable = !f.unreadable;
+        EXPECT_FALSE(OpenFile(f.path, error, unreadable));
+        EXPECT_EQ(unreadable, f.unreadable);
+        EXPECT_NE(error.find(f.message), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace imaging::test

@@ -1,5 +1,6 @@
 #include "hostile_files.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -47,6 +48,7 @@ Bytes GreyRows(int width, int rows) {
 }  // namespace
 
 std::optional<std::int64_t> PeakResidentGrowth(const std::function<void()>& work) {
+    ::malloc_trim(0);  // free heap memory goes back first, so that what the work takes shows
     const std::optional<std::int64_t> before = StatusKb("VmRSS");
     {
         std::ofstream reset("/proc/self/clear_refs");
