@@ -5,7 +5,8 @@ packages=(cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
           libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev
           libcli11-dev nlohmann-json3-dev
           libsdl2-dev libx11-dev libxi-dev libxfixes-dev
-          xvfb xfonts-base xdotool x11-utils)
+          xvfb xfonts-base xdotool x11-utils
+          python3 x11-apps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

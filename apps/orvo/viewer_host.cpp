@@ -424,7 +424,7 @@ void ViewerHost::SetMenuActive(bool active) {
 
 void ViewerHost::DrawStrip() {
     if (!strip_) return;
-    const std::string note = menuActive_ ? "Click the view to go on" : "Esc or right click: menu   Ctrl+Q: quit";
+    const std::string note = menuActive_ ? "Click the view to go on" : "Esc: menu   Ctrl+Q: quit";
     strip_->SetImagePixels(MenuStrip().Draw(options_.width, menuActive_, note));
 }
 

@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""orvo view tried as a new user would, on an X display (Xvfb in CI), driven by xdotool.
+
+    view_e2e.py ORVO CLOSE_WINDOW
+
+The README's main-job command (orvo view, no arguments) opens the demo tour; relative mouse
+moves turn the view and moving back shows the first view again; the pointer stays on the
+view's centre pixel while held and is free after Escape; Save view writes a PNG that matches
+the window; Resume holds the pointer again; the first left click goes through the door and
+the title changes; Ctrl+Q and the close button end the process with status 0 and the
+pointer free. Screenshots are read from the X window (xwd) and compared by pixels.
+Exits 77 (skipped) without a display or the tools.
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SKIP = 77
+STRIP = 24  # the host's menu strip above the view
+WIDTH, HEIGHT = 1024, 768
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+def xdotool(*args):
+    return run("xdotool", *[str(a) for a in args])
+
+
+def wait_for(what, test, seconds=20.0):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def pointer():
+    out = xdotool("getmouselocation", "--shell")
+    v = dict(line.split("=", 1) for line in out.split())
+    return int(v["X"]), int(v["Y"])
+
+
+def window_origin(window):
+    out = run("xwininfo", "-id", str(window))
+    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", out).group(1))
+    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", out).group(1))
+    return x, y
+
+
+def title(window):
+    try:
+        return xdotool("getwindowname", window).strip()
+    except subprocess.CalledProcessError:
+        return ""
+
+
+def screenshot(window):
+    """The window's pixels as (width, height, rows of 0xRRGGBB), from xwd's ZPixmap."""
+    data = subprocess.run(["xwd", "-silent", "-id", str(window)], check=True,
+                          capture_output=True).stdout
+    h = struct.unpack(">25I", data[:100])
+    header_size, pixmap_format, width, height = h[0], h[2], h[4], h[5]
+    byte_order, bits_per_pixel, bytes_per_line = h[7], h[11], h[12]
+    masks, ncolors = h[14:17], h[19]
+    assert pixmap_format == 2 and bits_per_pixel == 32, "expected a 32-bit ZPixmap"
+    offset = header_size + ncolors * 12
+    fmt = "<I" if byte_order == 0 else ">I"
+    shifts = [(m & -m).bit_length() - 1 for m in masks]
+    rows = []
+    for y in range(height):
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
+        row = []
+        for (p,) in struct.iter_unpack(fmt, line):
+            r = (p & masks[0]) >> shifts[0]
+            g = (p & masks[1]) >> shifts[1]
+            b = (p & masks[2]) >> shifts[2]
+            row.append((r << 16) | (g << 8) | b)
+        rows.append(row)
+    return width, height, rows
+
+
+def view_part(shot):
+    _, _, rows = shot
+    return [row[:WIDTH] for row in rows[STRIP:HEIGHT]]
+
+
+def read_png(path):
+    """8-bit RGB or RGBA, not interlaced: the PNGs the project writes."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([(line[x * channels] << 16) | (line[x * channels + 1] << 8) | line[x * channels + 2]
+                     for x in range(width)])
+        previous = line
+    return rows
+
+
+def same_share(a, b):
+    total = sum(len(r) for r in a)
+    same = sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb) if pa == pb)
+    return same / total if total else 0.0
+
+
+class Viewer:
+    def __init__(self, orvo, folder, env):
+        self.process = subprocess.Popen([orvo, "view"], cwd=folder, env=env,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.window = wait_for("the viewer's window", self._find)
+        x, y = window_origin(self.window)
+        self.centre = (x + WIDTH // 2, y + STRIP + (HEIGHT - STRIP) // 2)
+
+    def _find(self):
+        if self.process.poll() is not None:
+            raise AssertionError("orvo view ended early: " + self.process.stderr.read())
+        try:
+            out = xdotool("search", "--name", " - orvo$")
+        except subprocess.CalledProcessError:
+            return None
+        return int(out.split()[0]) if out.split() else None
+
+    def wait_title(self, wanted):
+        wait_for("the title " + repr(wanted), lambda: title(self.window) == wanted)
+
+    def held(self):
+        px, py = pointer()
+        return abs(px - self.centre[0]) <= 1 and abs(py - self.centre[1]) <= 1
+
+    def finish(self, seconds=15):
+        try:
+            status = self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise AssertionError("orvo view did not end")
+        return status
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def pointer_free():
+    xdotool("mousemove", 37, 41)
+    time.sleep(0.3)
+    return pointer() == (37, 41)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    orvo, close_window = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    if not os.environ.get("DISPLAY") or not all(shutil.which(t) for t in ("xdotool", "xwd", "xwininfo")):
+        print("skipped: needs DISPLAY, xdotool, xwd and xwininfo")
+        return SKIP
+    folder = tempfile.mkdtemp(prefix="orvo-e2e-")
+    env = dict(os.environ, ORVO_REGISTRY=os.path.join(folder, "registry"))
+
+    print("== the main job opens the demo tour facing a door")
+    v = Viewer(orvo, folder, env)
+    v.wait_title("Meadow - Door to the Harbour - orvo")
+    wait_for("the pointer on the view's centre", v.held, 5)
+    time.sleep(0.5)
+    first = view_part(screenshot(v.window))
+
+    print("== relative moves turn the view; the pointer stays on the centre pixel")
+    xdotool("mousemove_relative", "--", 300, 0)
+    v.wait_title("Meadow - orvo")
+    time.sleep(0.5)
+    check(v.held(), "the pointer left the centre while held: %s" % (pointer(),))
+    turned = view_part(screenshot(v.window))
+    check(same_share(first, turned) < 0.9, "the view did not turn")
+    xdotool("mousemove_relative", "--", -300, 0)
+    v.wait_title("Meadow - Door to the Harbour - orvo")
+    time.sleep(0.5)
+    back = view_part(screenshot(v.window))
+    share = same_share(first, back)
+    check(share > 0.99, "moving back did not show the first view (%.4f of pixels equal)" % share)
+
+    print("== Escape frees the pointer and brings the menu; Save view writes what the window shows")
+    xdotool("key", "Escape")
+    wait_for("the pointer free", pointer_free, 5)
+    xdotool("mousemove", "--window", v.window, 150, STRIP // 2)
+    xdotool("click", 1)
+    saved = os.path.join(folder, "orvo-view-1.png")
+    wait_for("the saved view", lambda: os.path.exists(saved), 10)
+    time.sleep(0.3)
+    png = read_png(saved)
+    shown = view_part(screenshot(v.window))
+    check(len(png) == len(shown) and len(png[0]) == len(shown[0]),
+          "the saved view is %dx%d" % (len(png[0]), len(png)))
+    share = same_share(png, shown)
+    check(share > 0.999, "the saved view differs from the window (%.4f of pixels equal)" % share)
+
+    print("== Resume holds the pointer again; the first left click goes through the door")
+    xdotool("mousemove", "--window", v.window, 40, STRIP // 2)
+    xdotool("click", 1)
+    wait_for("the pointer held again", v.held, 5)
+    v.wait_title("Meadow - Door to the Harbour - orvo")
+    xdotool("click", 1)
+    v.wait_title("Harbour - Door to the Dunes - orvo")
+
+    print("== Ctrl+Q ends it with status 0 and the pointer free")
+    xdotool("key", "ctrl+q")
+    status = v.finish()
+    check(status == 0, "Ctrl+Q ended with status %d: %s" % (status, v.process.stderr.read()))
+    check(pointer_free(), "the pointer is not free after Ctrl+Q")
+
+    print("== the close button ends it with status 0 and the pointer free")
+    v = Viewer(orvo, folder, env)
+    v.wait_title("Meadow - Door to the Harbour - orvo")
+    wait_for("the pointer on the view's centre", v.held, 5)
+    subprocess.run([close_window, str(v.window)], check=True)
+    status = v.finish()
+    check(status == 0, "the close button ended with status %d: %s" % (status, v.process.stderr.read()))
+    check(pointer_free(), "the pointer is not free after the close button")
+
+    shutil.rmtree(folder, ignore_errors=True)
+    print("all good")
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except AssertionError as e:
+        print("FAILED: %s" % e)
+        sys.exit(1)
