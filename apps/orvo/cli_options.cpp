@@ -38,27 +38,38 @@ void AddSizeOption(CLI::App& app, std::int32_t& width, std::int32_t& height,
         ->type_name("WxH");
 }
 
+namespace {
+
+// An option whose value must be a whole number.
+void AddWholeNumberOption(CLI::App& app, const std::string& name, const std::string& unit,
+                          const std::string& typeName, std::function<void(std::int32_t)> store,
+                          const std::string& what) {
+    app.add_option_function<std::string>(
+           name,
+           [name, unit, store = std::move(store)](const std::string& text) {
+               std::int32_t v = 0;
+               if (!ParseInt(text, v))
+                   throw CLI::ValidationError(name, "wants " + unit + ", not '" + text + "'");
+               store(v);
+           },
+           what)
+        ->type_name(typeName);
+}
+
+}  // namespace
+
+void AddAngleOption(CLI::App& app, std::function<void(std::int32_t)> store, const std::string& what) {
+    AddWholeNumberOption(app, "--angle", "whole degrees", "DEGREES", std::move(store), what);
+}
+
+void AddHeightOption(CLI::App& app, std::function<void(std::int32_t)> store, const std::string& what) {
+    AddWholeNumberOption(app, "--height", "a whole number", "H", std::move(store), what);
+}
+
 void AddViewOptions(CLI::App& app, std::int32_t& angle, std::optional<std::int32_t>& height) {
-    app.add_option_function<std::string>(
-           "--angle",
-           [&angle](const std::string& text) {
-               if (!ParseInt(text, angle))
-                   throw CLI::ValidationError("--angle",
-                                              "wants whole degrees, not '" + text + "'");
-           },
-           "the heading to look at, whole degrees")
-        ->type_name("DEGREES");
-    app.add_option_function<std::string>(
-           "--height",
-           [&height](const std::string& text) {
-               std::int32_t h = 0;
-               if (!ParseInt(text, h))
-                   throw CLI::ValidationError("--height",
-                                              "wants a whole number, not '" + text + "'");
-               height = h;
-           },
-           "the cylinder height (10 to 12000; the control's default is 700)")
-        ->type_name("H");
+    AddAngleOption(app, [&angle](std::int32_t v) { angle = v; }, "the heading to look at, whole degrees");
+    AddHeightOption(app, [&height](std::int32_t v) { height = v; },
+                    "the cylinder height (10 to 12000; the control's default is 700)");
 }
 
 std::string ParseWords(CLI::App& app, const std::vector<std::string>& words) {

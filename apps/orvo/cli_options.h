@@ -2,6 +2,7 @@
 // Options that several orvo commands share, for their CLI11 set-up.
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +12,11 @@ namespace orvo {
 // --size WxH: both from 1 to 16384 pixels.
 void AddSizeOption(CLI::App& app, std::int32_t& width, std::int32_t& height,
                    const std::string& what);
-// --angle DEGREES (whole degrees) and --height H (the cylinder height; left as it is when
-// not given).
+// --angle DEGREES (whole degrees) and --height H (a whole number): each hands its value to
+// `store` when given.
+void AddAngleOption(CLI::App& app, std::function<void(std::int32_t)> store, const std::string& what);
+void AddHeightOption(CLI::App& app, std::function<void(std::int32_t)> store, const std::string& what);
+// Both, for a view: the heading and the cylinder height (left as it is when not given).
 void AddViewOptions(CLI::App& app, std::int32_t& angle, std::optional<std::int32_t>& height);
 
 // Parses the words after a command's name with a stand-alone app; "" when they are good,

@@ -1,7 +1,6 @@
 #include "viewer_host.h"
 
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,28 +127,9 @@ void AddViewOptions(CLI::App& app, ViewOptions& o) {
     app.add_option("FILE", o.file,
                    "a tour file (.json) or a single picture; without it, the demo tour");
     AddSizeOption(app, o.width, o.height, "the window's client area");
-    app.add_option_function<std::string>(
-           "--angle",
-           [&o](const std::string& text) {
-               std::int32_t v = 0;
-               const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-               if (ec != std::errc() || p != text.data() + text.size())
-                   throw CLI::ValidationError("--angle", "wants whole degrees, not '" + text + "'");
-               o.angle = v;
-           },
-           "the first heading, instead of the tour's")
-        ->type_name("DEGREES");
-    app.add_option_function<std::string>(
-           "--height",
-           [&o](const std::string& text) {
-               std::int32_t v = 0;
-               const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-               if (ec != std::errc() || p != text.data() + text.size())
-                   throw CLI::ValidationError("--height", "wants a whole number, not '" + text + "'");
-               o.cylinderHeight = v;
-           },
-           "the cylinder height for every panorama (10 to 12000), instead of the tour's")
-        ->type_name("H");
+    AddAngleOption(app, [&o](std::int32_t v) { o.angle = v; }, "the first heading, instead of the tour's");
+    AddHeightOption(app, [&o](std::int32_t v) { o.cylinderHeight = v; },
+                    "the cylinder height for every panorama (10 to 12000), instead of the tour's");
     app.add_flag("--stats", o.stats,
                  "print the frame rate and the time of render, present and wait once a second");
     std::string names;
