@@ -18,9 +18,26 @@ std::vector<backend::InputEvent> ViewerBackend::TakeInput() {
         return e.kind == backend::InputEvent::Kind::KeyDown && e.keyCode == kKeyQ &&
                (e.shift & kShiftControl) != 0;
     };
-    if (std::any_of(events.begin(), events.end(), quit)) quitKey_ = true;
-    events.erase(std::remove_if(events.begin(), events.end(), quit), events.end());
+    const auto resize = [](const backend::InputEvent& e) {
+        return e.kind == backend::InputEvent::Kind::Resize;
+    };
+    for (const backend::InputEvent& e : events) {
+        if (quit(e)) quitKey_ = true;
+        if (resize(e)) {
+            resizedWindow_ = e.window;
+            resize_ = std::pair{e.x, e.y};
+        }
+    }
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [&](const backend::InputEvent& e) { return quit(e) || resize(e); }),
+                 events.end());
     return events;
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> ViewerBackend::TakeResize(
+    std::int32_t window) {
+    if (!resize_ || resizedWindow_ != window) return std::nullopt;
+    return std::exchange(resize_, std::nullopt);
 }
 
 void ViewerBackend::PassEnded() {

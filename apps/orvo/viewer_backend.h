@@ -3,10 +3,13 @@
 // window, or the headless screen in tests), and the host gets a first look at what passes.
 //   - Keys: the hosting runtime hands key presses to controls only, so the host's own
 //     shortcut, Ctrl+Q, is taken out here before the message loop dispatches the rest.
+//   - Resizes: the host's window is no form of the runtime's, so the host resizes it.
 //   - Frames: each present and each pass of the message loop is timed, which gives the
 //     frame rate and the share of render, present and wait (the loop's yield) in a frame.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "backend/backend.h"
 
@@ -27,6 +30,9 @@ public:
 
     // Whether Ctrl+Q was pressed since the start.
     bool QuitKeyPressed() const { return quitKey_; }
+    // The newest client size the user gave a top-level window by resizing it, taken once.
+    // (The message loop resizes forms; the viewer host's window is its own.)
+    std::optional<std::pair<std::int32_t, std::int32_t>> TakeResize(std::int32_t window);
     // Presents since the start, and message boxes shown.
     std::uint64_t Presents() const { return presents_; }
     std::uint64_t MessageBoxesShown() const { return boxes_; }
@@ -59,6 +65,8 @@ public:
 private:
     std::unique_ptr<backend::Backend> inner_;
     bool quitKey_ = false;
+    std::int32_t resizedWindow_ = 0;
+    std::optional<std::pair<std::int32_t, std::int32_t>> resize_;
     std::uint64_t presents_ = 0;
     std::uint64_t boxes_ = 0;
 

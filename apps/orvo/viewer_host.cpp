@@ -209,6 +209,7 @@ void ViewerHost::CreateControls() {
         com::HRESULT hr = hosted->SetSite(window_, rect);
         if (com::Succeeded(hr)) hr = hosted->ShowSite();
         if (com::Failed(hr)) com::Raise(hr, com::TakeErrorInfo(hr));
+        if (object == viewer) viewerSite_ = hosted;
     }
     com::late::Call(monitor_, "SetMainControlRef", {com::Variant::ByRef(viewer_)});
 
@@ -297,6 +298,7 @@ void ViewerHost::Show(std::size_t index, std::optional<std::int32_t> heading) {
 
 void ViewerHost::OnPass() {
     if (hosting::PassDepth() > 1) frameLoopSeen_ = true;
+    if (const auto size = backend_.TakeResize(window_)) Resize(size->first, size->second);
     if (!quitting_ && (backend_.QuitKeyPressed() || hosting::QuitRequested())) Quit();
     if (options_.frames > 0 && backend_.Presents() >= static_cast<std::uint64_t>(options_.frames))
         Quit();
@@ -318,6 +320,27 @@ void ViewerHost::OnPass() {
     if (options_.stats) PrintStats();
     if (onPass) onPass(*this);
     backend_.PassEnded();
+}
+
+// The strip keeps its height and the viewer takes the rest; the control's Resize event fits
+// picMain to it.
+void ViewerHost::Resize(std::int32_t width, std::int32_t height) {
+    options_.width = std::max(1, width);
+    options_.height = std::max(kMenuStripHeight + 1, height);
+    viewHeight_ = options_.height - kMenuStripHeight;
+    RECT r{};
+    GetWindowRect(window_, &r);
+    user32::MoveWindow(window_, r.Left, r.Top, options_.width, options_.height);
+    strip_->Move(0, 0, hosting::PixelSizeInTwipsX(options_.width),
+                 hosting::PixelSizeInTwipsY(kMenuStripHeight));
+    DrawStrip();
+    if (viewerSite_) {
+        const com::HRESULT hr = viewerSite_->MoveSite(
+            RECT{0, kMenuStripHeight, options_.width, kMenuStripHeight + viewHeight_});
+        if (com::Failed(hr)) com::Raise(hr, com::TakeErrorInfo(hr));
+    }
+    // The clip was made for the view's old place: hold the pointer on the new centre.
+    if (!menuActive_) com::late::Call(viewer_, "LockMouse");
 }
 
 void ViewerHost::OnTimedEvent() {
@@ -489,6 +512,7 @@ void ViewerHost::Teardown() {
         timer_->SetEnabled(false);
         timer_->onTimer = nullptr;
     }
+    viewerSite_ = nullptr;
     for (com::Variant* v : {&monitor_, &viewer_}) {
         if (v->IsEmpty()) continue;
         if (auto hosted = v->AsUnknown().As<hosting::IHostedControl>()) hosted->CloseSite();

@@ -16,6 +16,7 @@
 #include "hosting/picture.h"
 #include "hosting/picture_box.h"
 #include "hosting/timer.h"
+#include "hosting/user_control.h"
 #include "menu_strip.h"
 #include "tour.h"
 #include "viewer_backend.h"
@@ -94,6 +95,7 @@ private:
     void Show(std::size_t panorama, std::optional<std::int32_t> heading);
     std::unique_ptr<Loaded> Load(std::size_t panorama);
     void OnPass();
+    void Resize(std::int32_t width, std::int32_t height);
     void OnTimedEvent();
     void OnStripPress(std::int16_t button, float xTwips);
     void SetMenuActive(bool active);
@@ -118,6 +120,7 @@ private:
     std::int32_t viewHeight_ = 0;
     com::ComPtr<hosting::PictureBox> strip_;
     com::Variant viewer_;
+    com::ComPtr<hosting::IHostedControl> viewerSite_;
     com::Variant monitor_;
     com::ComPtr<hosting::Timer> timer_;
     com::ComPtr<ActionObject> actions_;

@@ -224,6 +224,35 @@ TEST_F(ViewerHostTest, TheCloseButtonEndsTheRunWithThePointerFree) {
     EXPECT_FALSE(screen->CursorClip());
 }
 
+TEST_F(ViewerHostTest, AResizedWindowKeepsTheStripOnTopAndTheViewBelowIt) {
+    const int status = Play(
+        Demo(), {
+                    Frames(2),
+                    [&](ViewerHost& h) {
+                        screen->InjectInput({backend::InputEvent::Kind::Resize, h.Window(), 0, 0,
+                                             600, 400, 0, 0});
+                        return true;
+                    },
+                    Frames(2),
+                    [&](ViewerHost& h) {
+                        EXPECT_EQ(h.Strip()->PixelWidth(), 600);
+                        EXPECT_EQ(h.Strip()->ImagePixels().width, 600);
+                        RECT view{};
+                        GetWindowRect(PicMain(h), &view);
+                        EXPECT_EQ(view.Right - view.Left, 600);
+                        EXPECT_EQ(view.Bottom - view.Top, 400 - kMenuStripHeight);
+                        EXPECT_EQ(view.Top, kMenuStripHeight);
+                        // Still held on the centre of the view, now the larger one.
+                        const auto clip = screen->CursorClip();
+                        EXPECT_TRUE(clip && clip->Left == 300 &&
+                                    clip->Top == kMenuStripHeight + (400 - kMenuStripHeight) / 2);
+                        h.Quit();
+                        return true;
+                    },
+                });
+    EXPECT_EQ(status, 0) << errors;
+}
+
 TEST_F(ViewerHostTest, ASinglePictureIsATourOfOneNamedAfterIt) {
     const backend::Pixels picture(400, 100, 0x336699);
     imaging::Image image{400, 100, std::vector<std::uint32_t>(picture.data.size(), 0xFF336699)};

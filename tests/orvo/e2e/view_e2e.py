@@ -72,7 +72,7 @@ def screenshot(window):
     header_size, pixmap_format, width, height = h[0], h[2], h[4], h[5]
     byte_order, bits_per_pixel, bytes_per_line = h[7], h[11], h[12]
     masks, ncolors = h[14:17], h[19]
-    assert pixmap_format == 2 and bits_per_pixel == 32, "expected a 32-bit ZPixmap"
+    assert pixmap_format == 2 and bits_per_pixel == 32, "expected a 32-bit ZPixmap, not %s" % (h,)
     offset = header_size + ncolors * 12
     fmt = "<I" if byte_order == 0 else ">I"
     shifts = [(m & -m).bit_length() - 1 for m in masks]
@@ -141,10 +141,14 @@ def same_share(a, b):
     return same / total if total else 0.0
 
 
+STARTED = []  # every viewer started, so that a failed run leaves none behind
+
+
 class Viewer:
     def __init__(self, orvo, folder, env):
         self.process = subprocess.Popen([orvo, "view"], cwd=folder, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        STARTED.append(self.process)
         self.window = wait_for("the viewer's window", self._find)
         x, y = window_origin(self.window)
         self.centre = (x + WIDTH // 2, y + STRIP + (HEIGHT - STRIP) // 2)
@@ -153,7 +157,7 @@ class Viewer:
         if self.process.poll() is not None:
             raise AssertionError("orvo view ended early: " + self.process.stderr.read())
         try:
-            out = xdotool("search", "--name", " - orvo$")
+            out = xdotool("search", "--all", "--pid", self.process.pid, "--name", " - orvo$")
         except subprocess.CalledProcessError:
             return None
         return int(out.split()[0]) if out.split() else None
@@ -266,3 +270,8 @@ if __name__ == "__main__":
     except AssertionError as e:
         print("FAILED: %s" % e)
         sys.exit(1)
+    finally:
+        for process in STARTED:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
