@@ -51,6 +51,16 @@ void WrapLanes(const double* su, const double* sv, int active, const WordTexture
 #if defined(__x86_64__) || defined(__i386__)
 #define ORVO_X86_SPANS 1
 
+// A row's texels lie along a texture row, and the next screen row mostly reads the texture
+// row below, at addresses no hardware prefetcher foresees: ask for its first lines now.
+inline void PrefetchNextTexelRow(const int* base, std::int32_t index, std::int32_t pitchWords) {
+    // Addresses only: a prefetch of memory past the texture does nothing.
+    const std::uintptr_t next =
+        reinterpret_cast<std::uintptr_t>(base) + (std::uint64_t(std::uint32_t(index)) + std::uint32_t(pitchWords)) * 4;
+    for (std::uintptr_t offset = 0; offset < 192; offset += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(next + offset), _MM_HINT_T0);
+}
+
 // Eight pixels a step as two groups of four doubles.
 __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordTexture& t) {
     const __m256d qdx = _mm256_set1_pd(r.invW->dx), udx = _mm256_set1_pd(r.uOverW->dx),
@@ -108,6 +118,7 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
             }
             const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(active), laneIndex);
             const __m256i index = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ys, pitch), xs), mask);
+            if (i == first) PrefetchNextTexelRow(base, _mm256_cvtsi256_si32(index), t.pitchWords);
             // Inactive lanes read texel 0 and are not stored.
             __m256i texel = _mm256_i32gather_epi32(base, index, 4);
             texel = _mm256_and_si256(_mm256_or_si256(texel, orMask), andMask);
@@ -175,6 +186,9 @@ __attribute__((target("avx512f"))) void WordRowsAvx512(const WordRows& r, const 
             }
             const auto mask = static_cast<__mmask16>(wanted);
             const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(ys, pitch), xs);
+            if (i == first)
+                PrefetchNextTexelRow(reinterpret_cast<const int*>(t.texels),
+                                     _mm_cvtsi128_si32(_mm512_castsi512_si128(index)), t.pitchWords);
             __m512i texel =
                 _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), mask, index, t.texels, 4);
             texel = _mm512_and_si512(_mm512_or_si512(texel, orMask), andMask);
