@@ -323,14 +323,14 @@ TEST_F(SdlDesktop, ClicksKeysAndTheWheelArriveForTheRightWindow) {
     const std::string window = Hex(b_->XWindowOf(form.hwnd));
     (void)b_->TakeInput();
 
-    Shell("xdotool mousemove --sync --window " + window + " 30 50 click 3");
+    EXPECT_TRUE(Shell("xdotool mousemove --sync --window " + window + " 30 50 click 3").ok);
     std::vector<InputEvent> events = InputUntil(InputEvent::Kind::MouseDown);
     const InputEvent* down = Find(events, InputEvent::Kind::MouseDown);
     ASSERT_NE(down, nullptr);
     EXPECT_EQ(down->window, child.hwnd);  // the hidden grandchild takes nothing
     EXPECT_EQ(down->button, 2);
     EXPECT_EQ((POINT{down->x, down->y}), (POINT{30, 30}));
-    Shell("xdotool mousemove --sync --window " + window + " 30 10 click 1");
+    EXPECT_TRUE(Shell("xdotool mousemove --sync --window " + window + " 30 10 click 1").ok);
     events = InputUntil(InputEvent::Kind::MouseDown);
     down = Find(events, InputEvent::Kind::MouseDown);
     ASSERT_NE(down, nullptr);
@@ -338,19 +338,26 @@ TEST_F(SdlDesktop, ClicksKeysAndTheWheelArriveForTheRightWindow) {
     EXPECT_EQ((POINT{down->x, down->y}), (POINT{30, 10}));
 
     (void)b_->ReadMouseCounts();
-    Shell("xdotool click 4");
-    events = InputUntil(InputEvent::Kind::Wheel);
+    EXPECT_TRUE(Shell("xdotool mousemove --sync --window " + window + " 40 60 click 4").ok);
+    events = InputUntil(InputEvent::Kind::Wheel, 5.0);
     const InputEvent* wheel = Find(events, InputEvent::Kind::Wheel);
     ASSERT_NE(wheel, nullptr);
     EXPECT_EQ(wheel->wheel, 120);
     EXPECT_EQ(b_->ReadMouseCounts().dz, 120);
 
-    Shell("xdotool key ctrl+q");
+    EXPECT_TRUE(Shell("xdotool key ctrl+q").ok);
     events = InputUntil(InputEvent::Kind::KeyUp);
     std::vector<std::pair<int, int>> keys;
     for (const InputEvent& e : events)
         if (e.kind == InputEvent::Kind::KeyDown) keys.emplace_back(e.keyCode, e.shift);
     EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{0x11, 2}, {'Q', 2}}));
+}
+
+TEST_F(SdlDesktop, OneIsOpenAtATime) {
+    EXPECT_THROW({ Sdl second; }, std::logic_error);
+    // The first is unharmed.
+    const WindowSnapshot form = ShowFocused(*b_, 0x10010, RECT{0, 0, 64, 48}, "still here");
+    EXPECT_NE(b_->XWindowOf(form.hwnd), 0u);
 }
 
 TEST(SdlWithoutDisplay, CreatingItFailsWithOneLineNamingDISPLAY) {

@@ -393,7 +393,16 @@ struct Sdl::Impl {
     }
 };
 
+namespace {
+// SDL's video is one per process: a second back end would end the first one's at its end.
+bool& Alive() {
+    static bool alive = false;
+    return alive;
+}
+}  // namespace
+
 Sdl::Sdl() : impl_(std::make_unique<Impl>()) {
+    if (Alive()) throw std::logic_error("only one desktop back end can be open at a time");
     const std::string display = DisplayName();
     impl_->x = std::make_unique<sdl::X11Pointer>(display);  // throws when there is no display
     // Holding the pointer and raw motion are done with Xlib: SDL must be on X11 too.
@@ -410,6 +419,7 @@ Sdl::Sdl() : impl_(std::make_unique<Impl>()) {
     impl_->cursors = std::make_unique<sdl::Cursors>();
     const SIZE size = impl_->x->ScreenSize();
     impl_->screen = Pixels(size.cx, size.cy, 0);
+    Alive() = true;
 }
 
 Sdl::~Sdl() {
@@ -418,6 +428,7 @@ Sdl::~Sdl() {
     while (!impl_->tops.empty()) impl_->DestroyTop(impl_->tops.begin()->first);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+    Alive() = false;
 }
 
 Pixels& Sdl::Screen() { return impl_->screen; }

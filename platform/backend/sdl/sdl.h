@@ -15,7 +15,8 @@ namespace backend {
 class Sdl final : public Backend {
 public:
     // Opens the display named by DISPLAY. Throws std::runtime_error with a one-line message
-    // naming DISPLAY when there is none, or when SDL cannot start on it.
+    // naming DISPLAY when there is none, or when SDL cannot start on it, and
+    // std::logic_error while another one is open (SDL's video is one per process).
     Sdl();
     ~Sdl() override;
     Sdl(const Sdl&) = delete;
