@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/export.h"
 #include "backend/geometry.h"
 
 namespace backend {
 
 // 32-bit pixels, 0x00RRGGBB, rows top to bottom.
-struct Pixels {
+struct ORVO_BACKEND_API Pixels {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<std::uint32_t> data;
@@ -70,8 +71,8 @@ struct WindowSnapshot {
     std::string title;
 };
 
-class Backend {
-public:
+class ORVO_BACKEND_API Backend {
+  public:
     virtual ~Backend() = default;
     virtual std::string_view Name() const = 0;
 
@@ -112,10 +113,10 @@ public:
 
 // The back end in use. The host installs one before anything draws; until then this throws
 // std::logic_error.
-Backend& Current();
+ORVO_BACKEND_API Backend& Current();
 // Whether a back end is installed.
-bool Installed();
+ORVO_BACKEND_API bool Installed();
 // Installs a back end (nullptr removes it); returns the previous one.
-std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend);
+ORVO_BACKEND_API std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend);
 
 }  // namespace backend

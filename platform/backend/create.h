@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/export.h"
 
 namespace backend {
 
 // The back ends built into this program ("headless", and "sdl" where it is built).
-std::vector<std::string_view> Names();
+ORVO_BACKEND_API std::vector<std::string_view> Names();
 
 // Makes the back end called `name`, with its default settings. Any other name throws
 // std::invalid_argument naming the known ones.
-std::unique_ptr<Backend> Create(std::string_view name);
+ORVO_BACKEND_API std::unique_ptr<Backend> Create(std::string_view name);
 
 }  // namespace backend

@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "com/core/unknown.h"
+#include "dx7/export.h"
 #include "dx7/object.h"
 #include "dx7/types.h"
 
 class DirectDraw7;
 class DirectInput7;
 
-class DirectX7 final : public dx7::DxObject<DirectX7> {
-public:
+class ORVO_DX7_API DirectX7 final : public dx7::DxObject<DirectX7> {
+  public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x01}};
 
     // "" selects the default display driver, the only one there is.
@@ -47,4 +48,4 @@ public:
 };
 
 // "New DirectX7": the root object.
-com::ComPtr<DirectX7> CreateDirectX7();
+ORVO_DX7_API com::ComPtr<DirectX7> CreateDirectX7();

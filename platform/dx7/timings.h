@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "dx7/export.h"
+
 namespace dx7 {
 
 struct Timings {
@@ -13,7 +15,7 @@ struct Timings {
     std::int64_t presentingNs = 0;
 };
 
-Timings TimingsSoFar();
+ORVO_DX7_API Timings TimingsSoFar();
 
 enum class TimedWork : std::uint8_t { Drawing, Presenting };
 

@@ -12,6 +12,7 @@ namespace faults {
 
 enum class Fault : std::uint8_t {
 #define ORVO_FAULT(id, name) id,
+#include "faults/export.h"
 #include "faults/fault_list.h"
 #undef ORVO_FAULT
 };
@@ -35,7 +36,7 @@ constexpr std::optional<Fault> FromName(std::string_view name) {
 
 namespace detail {
 // One bit a fault; written only by the test-support library.
-std::atomic<std::uint64_t>& ArmedBits();
+ORVO_FAULTS_API std::atomic<std::uint64_t>& ArmedBits();
 }  // namespace detail
 
 // Whether a test has made this operation fail: one relaxed load.

@@ -6,12 +6,13 @@
 #include <functional>
 #include <optional>
 
+#include "hosting/export.h"
 #include "user32/user32.h"
 
 namespace hosting {
 
-class ChildWindow {
-public:
+class ORVO_HOSTING_API ChildWindow {
+  public:
     ChildWindow(HWND parent, double leftTw, double topTw, double widthTw, double heightTw,
                 bool visible = true);
     ~ChildWindow();

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "hosting/dispatch_object.h"
+#include "hosting/export.h"
 
 namespace hosting {
 
-class ControlArray final : public DispatchObject<ControlArray> {
-public:
+class ORVO_HOSTING_API ControlArray final : public DispatchObject<ControlArray> {
+  public:
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x06}};
 
     ~ControlArray() override;
@@ -42,6 +43,6 @@ private:
     std::vector<Element> elements_;  // in the order they were added
 };
 
-com::ComPtr<ControlArray> CreateControlArray();
+ORVO_HOSTING_API com::ComPtr<ControlArray> CreateControlArray();
 
 }  // namespace hosting

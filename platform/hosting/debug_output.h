@@ -4,10 +4,12 @@
 #include <functional>
 #include <string_view>
 
+#include "hosting/export.h"
+
 namespace hosting {
 
-void OutputDebugText(std::string_view text);
+ORVO_HOSTING_API void OutputDebugText(std::string_view text);
 // The listener; nullptr for none.
-void SetDebugOutputObserver(std::function<void(std::string_view)> observer);
+ORVO_HOSTING_API void SetDebugOutputObserver(std::function<void(std::string_view)> observer);
 
 }  // namespace hosting

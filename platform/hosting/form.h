@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosting/export.h"
 #include "hosting/user_control.h"
 
 namespace hosting {
 
-class Form {
-public:
+class ORVO_HOSTING_API Form {
+  public:
     Form(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
          bool visible = true);
     // Closes the sites of its controls, then destroys the window.

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "hosting/dispatch_object.h"
+#include "hosting/export.h"
 #include "hosting/picture.h"
 #include "user32/user32.h"
 
 namespace hosting {
 
-class ImageControl final : public DispatchObject<ImageControl> {
-public:
+class ORVO_HOSTING_API ImageControl final : public DispatchObject<ImageControl> {
+  public:
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x05}};
 
     ImageControl(HWND container, float leftTw, float topTw, float widthTw, float heightTw);
@@ -69,7 +70,8 @@ private:
     std::string name_;
 };
 
-com::ComPtr<ImageControl> CreateImageControl(HWND container, float leftTw, float topTw,
-                                             float widthTw, float heightTw);
+ORVO_HOSTING_API com::ComPtr<ImageControl> CreateImageControl(HWND container, float leftTw,
+                                                              float topTw, float widthTw,
+                                                              float heightTw);
 
 }  // namespace hosting

@@ -7,11 +7,12 @@
 
 #include "hosting/child_window.h"
 #include "hosting/dispatch_object.h"
+#include "hosting/export.h"
 
 namespace hosting {
 
-class Label final : public DispatchObject<Label> {
-public:
+class ORVO_HOSTING_API Label final : public DispatchObject<Label> {
+  public:
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x07}};
 
     Label(HWND parent, double leftTw, double topTw, double widthTw, double heightTw,
@@ -44,7 +45,8 @@ private:
     std::string name_;
 };
 
-com::ComPtr<Label> CreateLabel(HWND parent, std::int32_t leftTw, std::int32_t topTw,
-                               std::int32_t widthTw, std::int32_t heightTw, std::string caption);
+ORVO_HOSTING_API com::ComPtr<Label> CreateLabel(HWND parent, std::int32_t leftTw,
+                                                std::int32_t topTw, std::int32_t widthTw,
+                                                std::int32_t heightTw, std::string caption);
 
 }  // namespace hosting

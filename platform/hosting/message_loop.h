@@ -18,32 +18,34 @@
 #include <cstdint>
 #include <functional>
 
+#include "hosting/export.h"
+
 namespace hosting {
 
-void DoEvents();
+ORVO_HOSTING_API void DoEvents();
 
 // Seconds of the platform's steady clock, the one timers count: what the system reads time by.
-double Now();
+ORVO_HOSTING_API double Now();
 // Idles until the back end has input waiting or Now() reaches `deadline`, without a pass.
 // True when input is waiting.
-bool WaitForEvents(double deadline);
+ORVO_HOSTING_API bool WaitForEvents(double deadline);
 
 // Queues work for a later pass.
-void PostTask(std::function<void()> task);
+ORVO_HOSTING_API void PostTask(std::function<void()> task);
 // Drops every task still queued, unrun (for a host or a test starting afresh); returns how
 // many there were.
-std::size_t DiscardPostedTasks();
+ORVO_HOSTING_API std::size_t DiscardPostedTasks();
 
 // The host program's per-pass work (it runs one line of its script per pass); nullptr
 // removes it.
-void SetPassHook(std::function<void()> hook);
+ORVO_HOSTING_API void SetPassHook(std::function<void()> hook);
 
 // DoEvents calls now on the stack, and passes made since the program started.
-int PassDepth();
-std::uint64_t PassCount();
+ORVO_HOSTING_API int PassDepth();
+ORVO_HOSTING_API std::uint64_t PassCount();
 
 // Whether the back end delivered a request to quit (its window was closed).
-bool QuitRequested();
-void ClearQuitRequest();
+ORVO_HOSTING_API bool QuitRequested();
+ORVO_HOSTING_API void ClearQuitRequest();
 
 }  // namespace hosting

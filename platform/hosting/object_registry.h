@@ -4,6 +4,7 @@
 // destructors.
 #include <vector>
 
+#include "hosting/export.h"
 #include "user32/user32.h"
 
 namespace hosting {
@@ -14,18 +15,18 @@ class UserControl;
 
 namespace registry {
 
-void Add(Timer* timer);
-void Remove(Timer* timer);
-std::vector<Timer*> Timers();  // in creation order
+ORVO_HOSTING_API void Add(Timer* timer);
+ORVO_HOSTING_API void Remove(Timer* timer);
+ORVO_HOSTING_API std::vector<Timer*> Timers();  // in creation order
 
-void Add(HWND hwnd, PictureBox* box);
-void Remove(HWND hwnd, PictureBox* box);
-PictureBox* BoxOf(HWND hwnd);
+ORVO_HOSTING_API void Add(HWND hwnd, PictureBox* box);
+ORVO_HOSTING_API void Remove(HWND hwnd, PictureBox* box);
+ORVO_HOSTING_API PictureBox* BoxOf(HWND hwnd);
 
-void Add(HWND hwnd, UserControl* control);
-void Remove(HWND hwnd, UserControl* control);
+ORVO_HOSTING_API void Add(HWND hwnd, UserControl* control);
+ORVO_HOSTING_API void Remove(HWND hwnd, UserControl* control);
 // The user control whose window is `hwnd` or one of its ancestors.
-UserControl* ControlOwning(HWND hwnd);
+ORVO_HOSTING_API UserControl* ControlOwning(HWND hwnd);
 
 }  // namespace registry
 }  // namespace hosting

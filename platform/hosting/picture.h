@@ -15,18 +15,19 @@
 #include "backend/backend.h"
 #include "gdi/gdi.h"
 #include "hosting/dispatch_object.h"
+#include "hosting/export.h"
 
 namespace hosting {
 
 // The picture interface: what a parameter typed as a picture object asks for.
-struct IPictureDisp : com::IDispatch {
+struct ORVO_HOSTING_API IPictureDisp : com::IDispatch {
     static constexpr com::IID iid{0x7BF80981, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 };
 
 enum PictureType : std::int16_t { vbPicTypeNone = 0, vbPicTypeBitmap = 1, vbPicTypeIcon = 3 };
 
-class StdPicture final : public DispatchObject<StdPicture, IPictureDisp> {
-public:
+class ORVO_HOSTING_API StdPicture final : public DispatchObject<StdPicture, IPictureDisp> {
+  public:
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x03}};
 
     StdPicture();                                    // an empty picture (Type 0)
@@ -74,19 +75,20 @@ private:
 // runtime's LoadPicture(""). Throws com::Error: "File not found" (53) for a missing file,
 // "Path/File access error" (75) for one that cannot be read, "Invalid picture" (481) for
 // data that is not a picture.
-com::ComPtr<StdPicture> LoadPicture(const std::string& path);
+ORVO_HOSTING_API com::ComPtr<StdPicture> LoadPicture(const std::string& path);
 
 // A bitmap picture holding a copy of `pixels` (0x00RRGGBB). With `transparent` true the
 // picture is an icon of that size whose every pixel is transparent (an icon whose mask is all
 // ones: an invisible cursor), hot spot in the centre. Empty pixels give an empty picture.
 // Throws com::Error "Out of memory" (7) for pictures beyond 2^28 pixels, E_INVALIDARG for a
 // store whose buffer does not match its size.
-com::ComPtr<StdPicture> CreatePicture(const backend::Pixels& pixels, bool transparent = false);
+ORVO_HOSTING_API com::ComPtr<StdPicture> CreatePicture(const backend::Pixels& pixels,
+                                                       bool transparent = false);
 // An icon picture of 0xAARRGGBB pixels with its hot spot.
-com::ComPtr<StdPicture> CreateIconPicture(backend::CursorImage icon);
+ORVO_HOSTING_API com::ComPtr<StdPicture> CreateIconPicture(backend::CursorImage icon);
 
 // The picture object in a variant; nullptr for Nothing. Throws com::Error "Type mismatch"
 // (DISP_E_TYPEMISMATCH) for anything else.
-com::ComPtr<StdPicture> PictureArgument(const com::Variant& value);
+ORVO_HOSTING_API com::ComPtr<StdPicture> PictureArgument(const com::Variant& value);
 
 }  // namespace hosting

@@ -23,6 +23,7 @@
 #include "gdi/gdi.h"
 #include "hosting/child_window.h"
 #include "hosting/dispatch_object.h"
+#include "hosting/export.h"
 #include "hosting/picture.h"
 #include "hosting/units.h"
 
@@ -35,10 +36,10 @@ using OLE_COLOR = std::uint32_t;
 constexpr OLE_COLOR vbButtonFace = 0x8000000F;
 // The pixel (0x00RRGGBB) of a colour; throws com::Error "Invalid property value" (380) for
 // values that are neither.
-std::uint32_t ColorToPixel(OLE_COLOR color);
+ORVO_HOSTING_API std::uint32_t ColorToPixel(OLE_COLOR color);
 
-class PictureBox final : public DispatchObject<PictureBox> {
-public:
+class ORVO_HOSTING_API PictureBox final : public DispatchObject<PictureBox> {
+  public:
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x04}};
 
     PictureBox(HWND parent, double leftTw, double topTw, double widthTw, double heightTw);
@@ -149,7 +150,8 @@ private:
     std::shared_ptr<OwnerLink> owner_;
 };
 
-com::ComPtr<PictureBox> CreatePictureBox(HWND parent, std::int32_t leftTw, std::int32_t topTw,
-                                         std::int32_t widthTw, std::int32_t heightTw);
+ORVO_HOSTING_API com::ComPtr<PictureBox> CreatePictureBox(HWND parent, std::int32_t leftTw,
+                                                          std::int32_t topTw, std::int32_t widthTw,
+                                                          std::int32_t heightTw);
 
 }  // namespace hosting

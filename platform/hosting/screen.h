@@ -5,11 +5,12 @@
 #include <functional>
 
 #include "com/core/dispatch.h"
+#include "hosting/export.h"
 
 namespace hosting {
 
-class Screen {
-public:
+class ORVO_HOSTING_API Screen {
+  public:
     // 1440 / dots per inch of the back end's display, as an integer: 15 at 96 dpi, 12 at 120.
     static std::int32_t TwipsPerPixelX();
     static std::int32_t TwipsPerPixelY();
@@ -26,6 +27,6 @@ public:
 
 // The Screen object for late-bound callers: TwipsPerPixelX, TwipsPerPixelY, Width, Height
 // (read-only singles) and MousePointer (16-bit, read-write). One object for the program.
-com::ComPtr<com::IDispatch> ScreenObject();
+ORVO_HOSTING_API com::ComPtr<com::IDispatch> ScreenObject();
 
 }  // namespace hosting

@@ -13,13 +13,14 @@
 #include <string>
 
 #include "hosting/dispatch_object.h"
+#include "hosting/export.h"
 
 namespace hosting {
 
 struct OwnerLink;
 
-class Timer final : public DispatchObject<Timer> {
-public:
+class ORVO_HOSTING_API Timer final : public DispatchObject<Timer> {
+  public:
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x02}};
 
     Timer(std::int32_t intervalMs, bool enabled);
@@ -58,6 +59,6 @@ private:
     std::shared_ptr<OwnerLink> owner_;
 };
 
-com::ComPtr<Timer> CreateTimer(std::int32_t intervalMs, bool enabled);
+ORVO_HOSTING_API com::ComPtr<Timer> CreateTimer(std::int32_t intervalMs, bool enabled);
 
 }  // namespace hosting

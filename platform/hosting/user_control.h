@@ -31,6 +31,7 @@
 
 #include "com/core/unknown.h"
 #include "hosting/control_array.h"
+#include "hosting/export.h"
 #include "hosting/image_control.h"
 #include "hosting/label.h"
 #include "hosting/picture_box.h"
@@ -42,7 +43,7 @@ namespace hosting {
 struct OwnerLink;
 
 // What a host calls on a control object it created, found by QueryInterface.
-struct IHostedControl : virtual com::IUnknown {
+struct ORVO_HOSTING_API IHostedControl : virtual com::IUnknown {
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x10}};
     // Puts the control's window into `parent` at that rectangle (pixels of the parent's
     // client area), shows it and fires Resize.
@@ -55,8 +56,8 @@ struct IHostedControl : virtual com::IUnknown {
     virtual com::HRESULT CloseSite() = 0;
 };
 
-class UserControl {
-public:
+class ORVO_HOSTING_API UserControl {
+  public:
     // Creates the control's window at the design size, parked (no parent, hidden) until sited.
     UserControl(std::int32_t designWidthTw, std::int32_t designHeightTw);
     virtual ~UserControl();

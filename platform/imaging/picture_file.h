@@ -30,15 +30,17 @@
 #include <string>
 #include <vector>
 
+#include "imaging/export.h"
+
 namespace imaging {
 
 enum class Format { Bmp, Png, Jpeg, Ico, Cur, Unknown };
 
 // "BMP", "PNG", ... for messages.
-const char* FormatName(Format format);
+ORVO_IMAGING_API const char* FormatName(Format format);
 
 // The format by the file's first bytes, never by its name.
-Format Sniff(std::span<const std::uint8_t> bytes);
+ORVO_IMAGING_API Format Sniff(std::span<const std::uint8_t> bytes);
 
 // The largest picture accepted: 2^30 pixels (4 GiB of 32-bit pixels). Width and height must
 // each be at least 1, width * height * 4 must also fit in size_t and in the memory available
@@ -71,7 +73,7 @@ protected:
 // Rows of a vector that grows as they are asked for: capacity for the whole picture is
 // reserved (address space only, nothing is written ahead of the data) and each new row is
 // added just before it is decoded. Throws std::bad_alloc when the reservation fails.
-class GrowingRows final : public RowSink {
+class ORVO_IMAGING_API GrowingRows final : public RowSink {
 public:
     GrowingRows(std::vector<std::uint32_t>& store, std::int32_t width, std::int32_t height);
     std::uint32_t* Row(std::int32_t y) override;
@@ -82,8 +84,8 @@ private:
 };
 
 // Decoders are independent of each other; one decoder is for one thread at a time.
-class Decoder {
-public:
+class ORVO_IMAGING_API Decoder {
+  public:
     // Opens a decoder on `bytes`, which the caller keeps alive and unchanged for the
     // decoder's lifetime. Returns nullptr and a message on failure.
     static std::unique_ptr<Decoder> Open(std::span<const std::uint8_t> bytes, std::string& error);
@@ -123,20 +125,22 @@ inline constexpr std::uint64_t kMaxFileBytes = kMaxPixels * 4 + (std::uint64_t{1
 // Reads a whole regular file. Missing and unreadable files, directories, devices, pipes and
 // sockets fail at once (a pipe is never waited on) with a message that, like the decoders'
 // messages, leaves naming the file to the caller.
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+ORVO_IMAGING_API bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                               std::string& error);
 
 // Opens a picture file for decoding, with the checks of ReadFile. A PNG is read as it decodes,
 // through a small window (each DecodeInto reads it again from the start), so that its bytes
 // are never all held; other formats are read whole first. On failure returns nullptr with a
 // message and says whether the file could not be read, rather than not being a picture.
-std::unique_ptr<Decoder> OpenFile(const std::string& path, std::string& error, bool& unreadable);
+ORVO_IMAGING_API std::unique_ptr<Decoder> OpenFile(const std::string& path, std::string& error,
+                                                   bool& unreadable);
 
 // Reads, opens and decodes a picture file. `out` is left untouched on failure; the message
 // starts with the path.
-bool LoadImage(const std::string& path, Image& out, std::string& error);
+ORVO_IMAGING_API bool LoadImage(const std::string& path, Image& out, std::string& error);
 
 // Writes 8-bit RGBA PNG, or RGB when every pixel is opaque. The file is written under a
 // temporary name and renamed into place, so a failure leaves any earlier file as it was.
-bool WritePng(const std::string& path, const Image& image, std::string& error);
+ORVO_IMAGING_API bool WritePng(const std::string& path, const Image& image, std::string& error);
 
 }  // namespace imaging

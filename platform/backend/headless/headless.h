@@ -6,6 +6,7 @@
 #include <map>
 
 #include "backend/backend.h"
+#include "backend/export.h"
 
 namespace backend {
 
@@ -15,8 +16,8 @@ struct HeadlessOptions {
     std::int32_t dpi = 96;  // 15 twips a pixel
 };
 
-class Headless final : public Backend {
-public:
+class ORVO_BACKEND_API Headless final : public Backend {
+  public:
     explicit Headless(HeadlessOptions options = {});
 
     std::string_view Name() const override { return "headless"; }
@@ -71,6 +72,6 @@ private:
 };
 
 // The headless back end in use, or nullptr when another back end (or none) is installed.
-Headless* CurrentHeadless();
+ORVO_BACKEND_API Headless* CurrentHeadless();
 
 }  // namespace backend

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "backend/export.h"
 
 struct SDL_Cursor;
 
@@ -21,8 +22,9 @@ public:
     // unknown code, or a custom picture SDL cannot make, shows the default pointer.
     void Show(std::int32_t pointer, const CursorImage* custom);
 
-    // The picture drawn for the arrow with hourglass (32 x 32 ARGB).
-    static CursorImage ArrowWithHourglass();
+    // The picture drawn for the arrow with hourglass (32 x 32 ARGB); exported for the tests
+    // that compare what the screen shows with it.
+    ORVO_BACKEND_API static CursorImage ArrowWithHourglass();
 
 private:
     SDL_Cursor* System(int id);

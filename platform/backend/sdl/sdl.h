@@ -9,10 +9,11 @@
 #include <memory>
 
 #include "backend/backend.h"
+#include "backend/export.h"
 
 namespace backend {
 
-class Sdl final : public Backend {
+class ORVO_BACKEND_API Sdl final : public Backend {
 public:
     // Opens the display named by DISPLAY. Throws std::runtime_error with a one-line message
     // naming DISPLAY when there is none, or when SDL cannot start on it, and

@@ -11,6 +11,7 @@
 #include "com/core/typeinfo.h"
 #include "com/core/unknown.h"
 #include "com/core/variant.h"
+#include "com/export.h"
 
 namespace com {
 
@@ -34,7 +35,7 @@ struct ExcepInfo {
     std::string description;
 };
 
-struct IDispatch : virtual IUnknown {
+struct ORVO_COM_API IDispatch : virtual IUnknown {
     static constexpr IID iid{0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     // Names compare without regard to case, as the automation runtime's do.
     virtual HRESULT GetIDsOfNames(std::string_view name, DISPID* id) = 0;
@@ -47,7 +48,7 @@ struct IDispatch : virtual IUnknown {
     virtual const InterfaceInfo* GetTypeInfo() { return nullptr; }
 };
 
-struct IEnumVARIANT : virtual IUnknown {
+struct ORVO_COM_API IEnumVARIANT : virtual IUnknown {
     static constexpr IID iid{0x00020404, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     // Fetches up to `count` items; S_FALSE when fewer were left.
     virtual HRESULT Next(std::uint32_t count, Variant* items, std::uint32_t* fetched) = 0;
@@ -62,17 +63,19 @@ struct IEnumVARIANT : virtual IUnknown {
 namespace late {
 // The object in a variant, checked as above; the reference held keeps it alive for a call
 // even when the call itself drops the variant's own reference.
-ComPtr<IDispatch> Require(const Variant& object);
-Variant Get(const Variant& object, std::string_view name, std::vector<Variant> args = {});
-void Put(const Variant& object, std::string_view name, Variant value);
-Variant Call(const Variant& object, std::string_view name, std::vector<Variant> args = {});
-Variant GetById(const Variant& object, DISPID id, std::vector<Variant> args = {});
+ORVO_COM_API ComPtr<IDispatch> Require(const Variant& object);
+ORVO_COM_API Variant Get(const Variant& object, std::string_view name,
+                         std::vector<Variant> args = {});
+ORVO_COM_API void Put(const Variant& object, std::string_view name, Variant value);
+ORVO_COM_API Variant Call(const Variant& object, std::string_view name,
+                          std::vector<Variant> args = {});
+ORVO_COM_API Variant GetById(const Variant& object, DISPID id, std::vector<Variant> args = {});
 // The default indexed member: object(index).
-Variant Item(const Variant& object, Variant index);
+ORVO_COM_API Variant Item(const Variant& object, Variant index);
 // For Each item In collection.
 template <class F>
 void ForEach(const Variant& collection, F&& body);
-ComPtr<IEnumVARIANT> Enumerate(const Variant& collection);
+ORVO_COM_API ComPtr<IEnumVARIANT> Enumerate(const Variant& collection);
 }  // namespace late
 
 template <class F>
@@ -89,6 +92,6 @@ void late::ForEach(const Variant& collection, F&& body) {
 }
 
 // An enumerator over a snapshot of items.
-ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<Variant> items);
+ORVO_COM_API ComPtr<IEnumVARIANT> MakeEnumerator(std::vector<Variant> items);
 
 }  // namespace com

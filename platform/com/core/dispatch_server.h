@@ -14,21 +14,22 @@
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
 #include "com/core/members.h"
+#include "com/export.h"
 
 namespace com {
 
 // Checks `args` against `member` (nullptr: no such member) and runs `call`; the result
 // reaches the caller as the member's declared type.
-HRESULT InvokeMember(const MemberInfo* member, std::span<Variant> args, Variant* result,
-                     ExcepInfo* excep, void* context,
-                     HRESULT (*call)(void* context, DispArgs& args, Variant* result));
+ORVO_COM_API HRESULT InvokeMember(const MemberInfo* member, std::span<Variant> args,
+                                  Variant* result, ExcepInfo* excep, void* context,
+                                  HRESULT (*call)(void* context, DispArgs& args, Variant* result));
 
-HRESULT GetIDOfName(const InterfaceInfo& info, std::string_view name, DISPID* id);
+ORVO_COM_API HRESULT GetIDOfName(const InterfaceInfo& info, std::string_view name, DISPID* id);
 
 // Which of the kinds present for one dispatch id (bit 1 << kind each) a call with `flags`
 // reaches: a property put reaches only a put; a method call or a property get reaches a
 // method or a get of that id. -1 for none.
-int SelectKind(unsigned presentKinds, std::uint16_t flags);
+ORVO_COM_API int SelectKind(unsigned presentKinds, std::uint16_t flags);
 
 // Runs `body`, turning a thrown com::Error (or an allocation failure) into a status.
 template <class F>

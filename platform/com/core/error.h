@@ -5,11 +5,12 @@
 #include <string>
 
 #include "com/core/hresult.h"
+#include "com/export.h"
 
 namespace com {
 
-class Error : public std::runtime_error {
-public:
+class ORVO_COM_API Error : public std::runtime_error {
+  public:
     Error(HRESULT hr, std::string description)
         : std::runtime_error(std::move(description)), hr_(hr) {}
     HRESULT hr() const noexcept { return hr_; }
@@ -21,16 +22,16 @@ private:
 
 // The standard description of a known status ("Overflow", "Type mismatch", ...), or
 // "Automation error" for one without a text of its own.
-std::string DescribeStatus(HRESULT hr);
+ORVO_COM_API std::string DescribeStatus(HRESULT hr);
 
 // Throws Error(hr, DescribeStatus(hr)).
-[[noreturn]] void Raise(HRESULT hr);
-[[noreturn]] void Raise(HRESULT hr, std::string description);
+[[noreturn]] ORVO_COM_API void Raise(HRESULT hr);
+[[noreturn]] ORVO_COM_API void Raise(HRESULT hr, std::string description);
 
 // The description of the last failure a member returned as a status on this thread, for
 // callers that see only the status (the early-bound path); like the runtime's error object.
-void SetErrorInfo(HRESULT hr, std::string description);
+ORVO_COM_API void SetErrorInfo(HRESULT hr, std::string description);
 // The description recorded for `hr`, or its standard text when none was recorded.
-std::string TakeErrorInfo(HRESULT hr);
+ORVO_COM_API std::string TakeErrorInfo(HRESULT hr);
 
 }  // namespace com

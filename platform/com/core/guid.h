@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "com/export.h"
+
 namespace com {
 
 // A 128-bit identifier, written {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
-struct GUID {
+struct ORVO_COM_API GUID {
     std::uint32_t data1 = 0;
     std::uint16_t data2 = 0;
     std::uint16_t data3 = 0;

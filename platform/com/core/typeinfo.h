@@ -8,6 +8,7 @@
 
 #include "com/core/guid.h"
 #include "com/core/variant.h"
+#include "com/export.h"
 
 namespace com {
 
@@ -65,6 +66,6 @@ struct TypeLibInfo {
     std::vector<CoClassInfo> coclasses;
 };
 
-bool NamesEqual(std::string_view a, std::string_view b);  // ASCII, case-insensitive
+ORVO_COM_API bool NamesEqual(std::string_view a, std::string_view b);  // ASCII, case-insensitive
 
 }  // namespace com

@@ -1,18 +1,19 @@
 #pragma once
 // Counted references: the IUnknown contract, a reference-counted object base and a smart pointer.
+#include <cstdint>
 #include <tuple>
 #include <type_traits>
-#include <cstdint>
 #include <utility>
 
 #include "com/core/guid.h"
 #include "com/core/hresult.h"
+#include "com/export.h"
 
 namespace com {
 
 // Every interface derives virtually from IUnknown, so an object implementing several
 // interfaces has one reference count and one identity.
-struct IUnknown {
+struct ORVO_COM_API IUnknown {
     static constexpr IID iid{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     virtual HRESULT QueryInterface(const IID& iid, void** out) = 0;
     virtual std::uint32_t AddRef() = 0;

@@ -8,6 +8,7 @@
 
 #include "com/core/hresult.h"
 #include "com/core/unknown.h"
+#include "com/export.h"
 
 namespace com {
 
@@ -34,8 +35,8 @@ using VARIANT_BOOL = std::int16_t;
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
-class Variant {
-public:
+class ORVO_COM_API Variant {
+  public:
     Variant();
     ~Variant();
     Variant(const Variant&);
@@ -124,10 +125,10 @@ private:
 
 // Numbers formatted as the runtime's CStr does for integers, and the shortest text that
 // reads back as the same single or double for floats ("1.570796").
-std::string FormatNumber(double value);
-std::string FormatSingle(float value);
+ORVO_COM_API std::string FormatNumber(double value);
+ORVO_COM_API std::string FormatSingle(float value);
 
 // Banker's rounding to the nearest integer, as the runtime's conversions round.
-double RoundHalfEven(double value);
+ORVO_COM_API double RoundHalfEven(double value);
 
 }  // namespace com

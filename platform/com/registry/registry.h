@@ -36,6 +36,8 @@
 #include <variant>
 #include <vector>
 
+#include "com/export.h"
+
 namespace com {
 
 using RegistryValue = std::variant<std::string, std::uint32_t>;
@@ -46,8 +48,8 @@ struct CaseInsensitiveLess {
 };
 
 // The registry in memory. Invalid key paths throw com::Error(E_INVALIDARG).
-class RegistryTree {
-public:
+class ORVO_COM_API RegistryTree {
+  public:
     RegistryTree();
     ~RegistryTree();
     RegistryTree(const RegistryTree&);
@@ -90,13 +92,13 @@ private:
 
 // Where the registry file lives: $ORVO_REGISTRY if set and not empty, else
 // $XDG_DATA_HOME/orvo/registry, else $HOME/.local/share/orvo/registry. Read on each call.
-std::string RegistryPath();
+ORVO_COM_API std::string RegistryPath();
 
 // HKEY_CLASSES_ROOT in its file. Each call reads the file; each write reads, changes and
 // replaces it as one step. Failures throw com::Error: REGDB_E_READREGDB (unreadable or
 // corrupt file), REGDB_E_WRITEREGDB (the folder or file cannot be written), E_INVALIDARG.
-class Registry {
-public:
+class ORVO_COM_API Registry {
+  public:
     Registry();  // the file at RegistryPath(), resolved now
     explicit Registry(std::string path);
 

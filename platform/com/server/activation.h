@@ -12,30 +12,32 @@
 #include <string>
 #include <string_view>
 
-#include "com/server/class_factory.h"
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
+#include "com/export.h"
+#include "com/server/class_factory.h"
 #include "com/server/server_exports.h"
 
 namespace com {
 
 // The CLSID that <ProgID>\CLSID names.
-HRESULT CLSIDFromProgID(std::string_view progId, CLSID* out);
+ORVO_COM_API HRESULT CLSIDFromProgID(std::string_view progId, CLSID* out);
 // A CLSID written as text, with braces ("{...}").
-HRESULT CLSIDFromString(std::string_view text, CLSID* out);
+ORVO_COM_API HRESULT CLSIDFromString(std::string_view text, CLSID* out);
 
 // The class object of a registered class, as `iid` (usually IClassFactory).
-HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out);
-HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, const IID& iid, void** out);
+ORVO_COM_API HRESULT CoGetClassObject(const CLSID& clsid, const IID& iid, void** out);
+ORVO_COM_API HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, const IID& iid,
+                                      void** out);
 
 // As the automation runtime's CreateObject: a new object by ProgID or by "{CLSID}" text, as
 // IDispatch. On failure `*out` is empty and `description` (when given) says why.
-HRESULT CreateObject(std::string_view progIdOrClsid, ComPtr<IDispatch>* out,
-                     std::string* description = nullptr);
+ORVO_COM_API HRESULT CreateObject(std::string_view progIdOrClsid, ComPtr<IDispatch>* out,
+                                  std::string* description = nullptr);
 
 // Unloads the loaded server libraries whose DllCanUnloadNow answers S_OK; a library without
 // DllCanUnloadNow stays loaded. Pointers into an unloaded library must not be used again,
 // which is what its answer promises.
-void CoFreeUnusedLibraries();
+ORVO_COM_API void CoFreeUnusedLibraries();
 
 }  // namespace com

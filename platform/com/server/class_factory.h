@@ -8,10 +8,11 @@
 
 #include "com/core/error.h"
 #include "com/core/unknown.h"
+#include "com/export.h"
 
 namespace com {
 
-struct IClassFactory : virtual IUnknown {
+struct ORVO_COM_API IClassFactory : virtual IUnknown {
     static constexpr IID iid{0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
     // A new object of the class, as interface `iid`. `outer` is an aggregating object;
     // CLASS_E_NOAGGREGATION when the class cannot be aggregated.
@@ -22,8 +23,8 @@ struct IClassFactory : virtual IUnknown {
 
 // What keeps a server library in use: its live objects, class objects and server locks.
 // A library holds one for itself (a variable of its own, not one of the platform's).
-class ModuleCount {
-public:
+class ORVO_COM_API ModuleCount {
+  public:
     // A live object or class object (ModuleLock does this for an object).
     void Lock() { objects_.fetch_add(1); }
     void Unlock() { Decrement(objects_); }
@@ -50,8 +51,8 @@ private:
 };
 
 // A member that holds the library in use while the object holding it lives.
-class ModuleLock {
-public:
+class ORVO_COM_API ModuleLock {
+  public:
     explicit ModuleLock(ModuleCount& count) : count_(count) { count_.Lock(); }
     ModuleLock(const ModuleLock&) = delete;
     ModuleLock& operator=(const ModuleLock&) = delete;
@@ -84,7 +85,8 @@ HRESULT CreateInstanceOf(IUnknown* outer, const IID& iid, void** out) {
 
 // A class factory calling `create`. With `count`, the factory and its server locks hold the
 // library in use.
-ComPtr<IClassFactory> MakeClassFactory(CreateFunction create, ModuleCount* count = nullptr);
+ORVO_COM_API ComPtr<IClassFactory> MakeClassFactory(CreateFunction create,
+                                                    ModuleCount* count = nullptr);
 
 struct ClassEntry {
     CLSID clsid;
@@ -93,7 +95,7 @@ struct ClassEntry {
 
 // DllGetClassObject over a table of classes: a factory for the class asked for, as `iid`;
 // CLASS_E_CLASSNOTAVAILABLE for a class not in the table.
-HRESULT GetClassObject(std::span<const ClassEntry> classes, const CLSID& clsid, const IID& iid,
-                       void** out, ModuleCount* count = nullptr);
+ORVO_COM_API HRESULT GetClassObject(std::span<const ClassEntry> classes, const CLSID& clsid,
+                                    const IID& iid, void** out, ModuleCount* count = nullptr);
 
 }  // namespace com

@@ -31,6 +31,7 @@
 #include "com/core/guid.h"
 #include "com/core/hresult.h"
 #include "com/core/typeinfo.h"
+#include "com/export.h"
 
 namespace com {
 
@@ -46,12 +47,14 @@ inline constexpr GUID CATID_Programmable{
 // For a library's DllRegisterServer / DllUnregisterServer: `libraryPath` is the library's own
 // file (ModulePath). Failures return their status (E_INVALIDARG for a bad ProgID or path,
 // REGDB_E_READREGDB, REGDB_E_WRITEREGDB) with the description in the error info.
-HRESULT RegisterTypeLibrary(const TypeLibInfo& library, const std::string& libraryPath);
-HRESULT UnregisterTypeLibrary(const TypeLibInfo& library, const std::string& libraryPath);
+ORVO_COM_API HRESULT RegisterTypeLibrary(const TypeLibInfo& library,
+                                         const std::string& libraryPath);
+ORVO_COM_API HRESULT UnregisterTypeLibrary(const TypeLibInfo& library,
+                                           const std::string& libraryPath);
 
 // The absolute path of the loaded file (library or program) holding the address. Throws
 // com::Error(E_INVALIDARG) for an address inside no loaded file.
-std::string ModulePath(const void* addressInsideLibrary);
+ORVO_COM_API std::string ModulePath(const void* addressInsideLibrary);
 template <class R, class... Args>
 std::string ModulePath(R (*functionInsideLibrary)(Args...)) {
     return ModulePath(reinterpret_cast<const void*>(functionInsideLibrary));
@@ -60,7 +63,9 @@ std::string ModulePath(R (*functionInsideLibrary)(Args...)) {
 // For a host: loads the library (it stays loaded) and calls its DllRegisterServer or
 // DllUnregisterServer. CO_E_DLLNOTFOUND when it cannot be loaded, CO_E_ERRORINDLL when it
 // lacks the entry point, else the entry point's status; `description` says why it failed.
-HRESULT RegisterServer(const std::string& libraryPath, std::string* description = nullptr);
-HRESULT UnregisterServer(const std::string& libraryPath, std::string* description = nullptr);
+ORVO_COM_API HRESULT RegisterServer(const std::string& libraryPath,
+                                    std::string* description = nullptr);
+ORVO_COM_API HRESULT UnregisterServer(const std::string& libraryPath,
+                                      std::string* description = nullptr);
 
 }  // namespace com

@@ -21,14 +21,16 @@
 #include "dx7/d3d/tiles.h"
 #include "dx7/d3d/transform.h"
 #include "dx7/ddraw/surface.h"
+#include "dx7/export.h"
 #include "dx7/object.h"
 #include "dx7/types.h"
 
 class DirectDrawSurface7;
 class Direct3DEnumPixelFormats;
 
-class Direct3DDevice7 final : public dx7::DxObject<Direct3DDevice7>, public dx7::PendingDrawing {
-public:
+class ORVO_DX7_API Direct3DDevice7 final : public dx7::DxObject<Direct3DDevice7>,
+                                           public dx7::PendingDrawing {
+  public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x11}};
     static constexpr int kStages = 8;
     static constexpr std::int32_t kMaxVertices = 0xFFFF;  // per draw

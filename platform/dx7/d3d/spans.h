@@ -11,6 +11,7 @@
 #include "dx7/d3d/setup.h"
 #include "dx7/d3d/texel.h"
 #include "dx7/ddraw/pixel_format.h"
+#include "dx7/export.h"
 
 namespace dx7::d3d {
 
@@ -63,10 +64,10 @@ struct WordTexture {
 enum class InstructionSet : std::uint8_t { Portable, Avx2, Avx512 };
 
 // Whether this processor runs the instruction set; Portable always.
-bool Supports(InstructionSet set);
+ORVO_DX7_API bool Supports(InstructionSet set);
 // The widest one this processor runs.
-InstructionSet BestInstructionSet();
-const char* InstructionSetName(InstructionSet set);
+ORVO_DX7_API InstructionSet BestInstructionSet();
+ORVO_DX7_API const char* InstructionSetName(InstructionSet set);
 
 // A set-up polygon's rows [rowBegin, rowEnd), cut to columns [x0, x1), in a 32-bit target.
 struct WordRows {

@@ -4,6 +4,8 @@
 // none are left, and Run returns when every piece is done. Jobs from several threads queue.
 #include <cstdint>
 
+#include "dx7/export.h"
+
 namespace dx7::d3d {
 
 class PieceJob {
@@ -20,6 +22,6 @@ void RunPieces(PieceJob& job, std::int32_t count, int threads);
 
 // The worker count a device starts with: ORVO_RENDER_THREADS when it is a whole number from
 // 1 to 1024, else the number of processors.
-int DefaultRenderThreads();
+ORVO_DX7_API int DefaultRenderThreads();
 
 }  // namespace dx7::d3d

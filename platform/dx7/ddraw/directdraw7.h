@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "com/core/unknown.h"
+#include "dx7/export.h"
 #include "dx7/object.h"
 #include "dx7/types.h"
 
@@ -12,8 +13,8 @@ class DirectDrawSurface7;
 class DirectDrawClipper;
 class Direct3D7;
 
-class DirectDraw7 final : public dx7::DxObject<DirectDraw7> {
-public:
+class ORVO_DX7_API DirectDraw7 final : public dx7::DxObject<DirectDraw7> {
+  public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x02}};
 
     // Only DDSCL_NORMAL (windowed use); hwnd is 0 or an existing window.

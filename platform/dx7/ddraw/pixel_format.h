@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 
+#include "dx7/export.h"
 #include "dx7/types.h"
 
 namespace dx7 {
@@ -24,11 +25,11 @@ constexpr bool HasAlpha(PixelFormat f) {
     return f == PixelFormat::A8R8G8B8 || f == PixelFormat::A1R5G5B5 || f == PixelFormat::A4R4G4B4;
 }
 
-DDPIXELFORMAT Describe(PixelFormat f);
+ORVO_DX7_API DDPIXELFORMAT Describe(PixelFormat f);
 // The format a DDPIXELFORMAT asks for; empty when surfaces cannot hold it (FourCC,
 // luminance, palettes, unusual masks or bit counts).
-std::optional<PixelFormat> FormatFromDescription(const DDPIXELFORMAT& pf);
-std::string FormatName(PixelFormat f);
+ORVO_DX7_API std::optional<PixelFormat> FormatFromDescription(const DDPIXELFORMAT& pf);
+ORVO_DX7_API std::string FormatName(PixelFormat f);
 
 template <PixelFormat F>
 struct Codec;
@@ -135,7 +136,7 @@ decltype(auto) VisitFormat(PixelFormat f, Fn&& fn) {
     return fn(std::integral_constant<PixelFormat, A4R4G4B4>{});
 }
 
-std::uint32_t EncodePixel(PixelFormat f, std::uint32_t argb);
-std::uint32_t DecodePixel(PixelFormat f, std::uint32_t raw);
+ORVO_DX7_API std::uint32_t EncodePixel(PixelFormat f, std::uint32_t argb);
+ORVO_DX7_API std::uint32_t DecodePixel(PixelFormat f, std::uint32_t raw);
 
 }  // namespace dx7
