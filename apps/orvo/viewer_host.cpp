@@ -304,10 +304,12 @@ void ViewerHost::OnPass() {
         Quit();
     ServeSave();
 
-    // The pointer the control chose says which hotspot is under the view centre; while it
-    // shows the arrow the view stands still and the last answer holds.
-    const com::Variant picMain = com::late::Call(viewer_, "GetPictureBoxRef");
-    if (com::late::Get(picMain, "MousePointer").ToI2() == kPointerCustom && shown_) {
+    // The hover step hands picMain the pointer picture of the hotspot under the view centre,
+    // or element 0's away from them; each hotspot has a picture object of its own, so the
+    // picture says which one it is. Still frames change only the pointer code, and the last
+    // answer holds while the view stands still.
+    if (shown_) {
+        const com::Variant picMain = com::late::Call(viewer_, "GetPictureBoxRef");
         const com::Variant icon = com::late::Get(picMain, "MouseIcon");
         std::string title;
         for (std::size_t k = 0; k < shown_->icons.size(); ++k)

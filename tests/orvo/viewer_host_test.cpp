@@ -270,6 +270,28 @@ TEST_F(ViewerHostTest, ASinglePictureIsATourOfOneNamedAfterIt) {
     EXPECT_EQ(NaturalCylinderHeight(10, 100000), 12000);
 }
 
+TEST_F(ViewerHostTest, AHotspotWithAPlainPointerIsNamedInTheTitleToo) {
+    imaging::Image image{400, 100, std::vector<std::uint32_t>(400 * 100, 0xFF808080)};
+    std::string error;
+    ASSERT_TRUE(imaging::WritePng(dir.File("plain.png"), image, error)) << error;
+    const Tour tour = ParseTour(
+        R"({"panoramas": [{"name": "Plain", "picture": "plain.png", "heading": 90, "hotspots": [
+             {"index": 4, "rect": [80, 40, 40, 20], "pointer": 2, "title": "Spot"}]}]})",
+        dir.File("t.json"));
+    const int status = Play(tour, {Frames(3),
+                                   [&](ViewerHost& h) {
+                                       EXPECT_EQ(h.Title(), "Plain - Spot - orvo");
+                                       screen->InjectMouseMotion(300, 0);
+                                       return true;
+                                   },
+                                   Frames(3), [&](ViewerHost& h) {
+                                       EXPECT_EQ(h.Title(), "Plain - orvo");
+                                       h.Quit();
+                                       return true;
+                                   }});
+    EXPECT_EQ(status, 0) << errors;
+}
+
 TEST_F(ViewerHostTest, ToursThatDoNotFitTheirPicturesAreRefusedWithThePlace) {
     imaging::Image image{200, 100, std::vector<std::uint32_t>(200 * 100, 0xFF000000)};
     std::string error;
