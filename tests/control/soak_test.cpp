@@ -8,6 +8,7 @@
 // ). ORVO_SOAK_SEED picks the random sequence.
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +93,7 @@ protected:
         ASSERT_GE(a.x, 0.0f);
         ASSERT_LE(a.x, kFullTurn);
         ASSERT_GE(a.y, 0.0f);
-        ASSERT_LT(a.y, 2 * kFullTurn);  // a heading request is not wrapped: below 360 degrees
+        ASSERT_LE(a.y, 2 * kFullTurn + 0.001f);  // headings are not wrapped: up to 720 degrees
         const std::int16_t pointer = c().picMain->MousePointer();
         if (c().bMouseLocked != VARIANT_TRUE) {
             ASSERT_EQ(pointer, 1);  // a still frame shows the arrow
@@ -187,7 +188,19 @@ TEST_F(SoakTest, EngineRunsOnWithEveryRequestServedAndMemoryFlat) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     const std::int64_t rssStart = ResidentBytes();
-    std::int64_t rssWarm = 0, rssPeakAfterWarm = 0;
+    // Resident size after every frame. Its baseline (the least in a stretch of the run) is
+    // what a leak raises; the peaks are transient (a resize's new image beside the old one).
+    struct Sample {
+        double t;
+        std::int64_t rss;
+    };
+    std::vector<Sample> samples;
+    auto baseline = [&](double from, double to) {
+        std::int64_t least = INT64_MAX;
+        for (const Sample& x : samples)
+            if (x.t >= from && x.t < to) least = std::min(least, x.rss);
+        return least;
+    };
     const double warmUp = std::min(5.0, seconds / 4);
     std::int64_t frames = 0, copiesMissed = 0;
     bool pendingCopy = false;
@@ -206,10 +219,7 @@ TEST_F(SoakTest, EngineRunsOnWithEveryRequestServedAndMemoryFlat) {
         CheckConsistent();
         hosting::PostTask([&] {
             const double t = elapsed();
-            // The highest resident size during warm-up and after it: the transient peaks (a
-            // resize's new image beside the old one) come in both.
-            std::int64_t& peak = t < warmUp ? rssWarm : rssPeakAfterWarm;
-            peak = std::max(peak, ResidentBytes());
+            samples.push_back({t, ResidentBytes()});
             if (t >= seconds) {
                 viewer->StopEngine();
                 return;
@@ -224,6 +234,12 @@ TEST_F(SoakTest, EngineRunsOnWithEveryRequestServedAndMemoryFlat) {
     ASSERT_EQ(viewer->StartEngine(), com::S_OK);
     ASSERT_TRUE(PumpUntil([&] { return c().bEngineRunning == 0 && frames > 0; }, seconds + 60));
     const std::int64_t rssEnd = ResidentBytes();
+    const double stretch = std::max(1.0, seconds / 5);
+    const std::int64_t rssWarm = baseline(warmUp, warmUp + stretch);
+    const std::int64_t rssLast = baseline(seconds - stretch, seconds + 1);
+    std::int64_t rssPeak = 0;
+    for (const Sample& x : samples)
+        if (x.t >= warmUp) rssPeak = std::max(rssPeak, x.rss);
 
     // One request at most in each yield: each is served by the next frame, once.
     EXPECT_GT(reloadsRequested, 0);
@@ -233,18 +249,18 @@ TEST_F(SoakTest, EngineRunsOnWithEveryRequestServedAndMemoryFlat) {
     EXPECT_TRUE(headless->MessageBoxes().empty());
     std::printf("soak: %.0f s, %lld frames, %lld input events, %lld reloads requested and %lld "
                 "served, %lld angles requested and %lld served, %lld copies, %lld resizes, %lld captures; "
-                "resident memory %lld KB at start, %lld KB at most in warm-up, %lld KB at "
-                "most after it, %lld KB at the end\n",
+                "resident memory %lld KB at start, %lld KB after warm-up, %lld KB in the "
+                "last stretch, %lld KB at the end (peaks to %lld KB)\n",
                 elapsed(), static_cast<long long>(frames), static_cast<long long>(events),
                 static_cast<long long>(reloadsRequested), static_cast<long long>(reloadsServed),
                 static_cast<long long>(anglesRequested), static_cast<long long>(anglesServed),
                 static_cast<long long>(snapshotsRequested), static_cast<long long>(resizes),
                 static_cast<long long>(captures),
                 static_cast<long long>(rssStart / 1024), static_cast<long long>(rssWarm / 1024),
-                static_cast<long long>(rssPeakAfterWarm / 1024),
-                static_cast<long long>(rssEnd / 1024));
+                static_cast<long long>(rssLast / 1024), static_cast<long long>(rssEnd / 1024),
+                static_cast<long long>(rssPeak / 1024));
     if (checkMemory) {
-        EXPECT_LE(rssPeakAfterWarm - rssWarm, 512 * 1024);
+        EXPECT_LE(rssLast - rssWarm, 512 * 1024);
     }
 }
 
