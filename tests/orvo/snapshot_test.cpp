@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "../imaging/hostile_files.h"
 #include "../imaging/test_pictures.h"
 #include "imaging/picture_file.h"
 #include "snapshot.h"
@@ -124,6 +125,33 @@ TEST_F(SnapshotTest, TallPngPanorama) {
         layout.rows.emplace_back(s.begin() + rowBytes * y, s.begin() + rowBytes * (y + 1));
     imaging::test::WriteBytes(dir.File("tall.png"), imaging::test::MakePng(layout));
     ExpectViews(dir.File("tall.png"));
+}
+
+// The picture is held by the source box and the texture, once each; a picture that lies about
+// its size fails having cost little.
+TEST_F(SnapshotTest, APictureIsHeldOnceByTheBoxAndOnceByTheTexture) {
+    constexpr int side = 8192;
+    constexpr std::int64_t bytes = std::int64_t{side} * side * 4;
+    imaging::test::WriteBytes(dir.File("big.bmp"), imaging::test::TinyRleBmp(side, side));
+    SnapshotOptions o;
+    o.picture = dir.File("big.bmp");
+    o.output = dir.File("view.png");
+    std::ostringstream err;
+    int status = -1;
+    auto cost = imaging::test::PeakResidentGrowth([&] { status = RunSnapshot(o, err); });
+    EXPECT_EQ(status, 0) << err.str();
+    if (cost) {
+        EXPECT_LT(*cost, bytes * 5 / 2 + 2 * imaging::test::Shadow(bytes));
+    }
+
+    imaging::test::WriteBytes(dir.File("lying.png"), imaging::test::LyingPng(16384, 8, 16384, false));
+    o.picture = dir.File("lying.png");
+    cost = imaging::test::PeakResidentGrowth([&] { status = RunSnapshot(o, err); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.str().find("PNG data"), std::string::npos) << err.str();
+    if (cost) {
+        EXPECT_LT(*cost, imaging::test::MaxCostOfBadFile(std::int64_t{16384} * 16384));
+    }
 }
 
 TEST_F(SnapshotTest, BadPicturesAndArgumentsFailClearly) {
