@@ -2,9 +2,9 @@
 # Builds the libFuzzer targets (the `fuzz` preset) and runs each for a bounded time.
 # Usage: scripts/fuzz.sh [SECONDS]   (per target, default 30). Run from anywhere; fails if any
 # target finds a crash, a leak, a hang or runs out of memory. Seeds come from fuzz/corpus/NAME
-# (a target without a folder of its own takes every format's seeds) and the dictionary from
-# fuzz/dict/FORMAT.dict (every format's for such a target); what a run discovers stays in
-# build/fuzz/corpus/NAME, and findings go to build/fuzz/findings.
+# and the dictionary from fuzz/dict/FORMAT.dict for fuzz_FORMAT; the targets named *_file take
+# any picture file, so they get every picture format's seeds and dictionaries. What a run
+# discovers stays in build/fuzz/corpus/NAME, and findings go to build/fuzz/findings.
 set -euo pipefail
 seconds=${1:-30}
 cd "$(dirname "$0")/.."
@@ -30,19 +30,18 @@ for target in "${targets[@]}"; do
   work=$root/build/fuzz/corpus/$name
   mkdir -p "$work"
   seeds=()
-  if [[ -d $root/fuzz/corpus/$name ]]; then
-    seeds=("$root/fuzz/corpus/$name")
-  else
-    seeds=("$root"/fuzz/corpus/*/)
-  fi
-  dict=$root/fuzz/dict/${name#fuzz_}.dict
-  if [[ ! -f $dict ]]; then
-    dict=$root/build/fuzz/$name.dict
-    cat "$root"/fuzz/dict/*.dict >"$dict"
+  [[ -d $root/fuzz/corpus/$name ]] && seeds=("$root/fuzz/corpus/$name")
+  dict=()
+  [[ -f $root/fuzz/dict/${name#fuzz_}.dict ]] && dict=(-dict="$root/fuzz/dict/${name#fuzz_}.dict")
+  if [[ $name == *_file ]]; then
+    # Entry points that take any picture file: every format's seeds and dictionary.
+    seeds=("$root"/fuzz/corpus/fuzz_{bmp,ico,jpeg,png})
+    cat "$root"/fuzz/dict/{bmp,ico,jpeg,png}.dict >"$root/build/fuzz/$name.dict"
+    dict=(-dict="$root/build/fuzz/$name.dict")
   fi
   echo "== $name: ${seconds}s"
   # New inputs go to the first folder (the scratch one); the committed seeds are only read.
-  if ! "$target" "$work" "${seeds[@]}" -dict="$dict" \
+  if ! "$target" "$work" "${seeds[@]}" "${dict[@]}" \
       -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 -timeout=10 \
       -artifact_prefix="$findings/$name-" -print_final_stats=1 >"$findings/$name.log" 2>&1; then
     failed+=("$name")
