@@ -43,8 +43,8 @@ struct Surfaces {
 };
 
 void PerPixel(benchmark::State& state, double pixels) {
-    state.counters["ns_per_pixel"] = benchmark::Counter(
-        pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Present(benchmark::State& state) {

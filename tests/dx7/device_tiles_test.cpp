@@ -104,6 +104,7 @@ TEST_F(DeviceTilesTest, EveryInstructionSetAndWorkerCountDrawsTheStraightforward
     const int all = int(std::max(1u, std::thread::hardware_concurrency()));
     const Scene scenes[] = {
         {"window of odd size", 333, 257, 1000, 500},
+        {"last tile column five pixels wide", 197, 90, 256, 128},
         {"power-of-two texture", 640, 480, 2048, 1024},
         {"viewport inside the target", 300, 200, 512, 256, PixelFormat::X8R8G8B8, PixelFormat::X8R8G8B8,
          D3DVIEWPORT7{37, 21, 201, 150, 0, 1}},

@@ -26,16 +26,19 @@ inline void ForEachRow(const WordRows& r, SpanFn&& span) {
     }
 }
 
-void WordRowsPortable(const WordRows& r, const WordTexture& t) {
+void WordRowsPortableSpan(std::uint32_t* row, std::int32_t first, std::int32_t end,
+                          const RowAttributes& a, const WordTexture& t) {
     const double texW = t.width, texH = t.height;
-    ForEachRow(
-        r, [&](std::uint32_t* row, std::int32_t first, std::int32_t end, const RowAttributes& a) {
-            for (std::int32_t i = first; i < end; ++i) {
-                const double w = 1.0 / (a.q + a.qdx * i);
-                const double u = (a.u + a.udx * i) * w, v = (a.v + a.vdx * i) * w;
-                row[i] = WordTexel(t, WrapTexel(u * texW, t.width), WrapTexel(v * texH, t.height));
-            }
-        });
+    for (std::int32_t i = first; i < end; ++i) {
+        const double w = 1.0 / (a.q + a.qdx * i);
+        const double u = (a.u + a.udx * i) * w, v = (a.v + a.vdx * i) * w;
+        row[i] = WordTexel(t, WrapTexel(u * texW, t.width), WrapTexel(v * texH, t.height));
+    }
+}
+
+void WordRowsPortable(const WordRows& r, const WordTexture& t) {
+    ForEachRow(r, [&t](std::uint32_t* row, std::int32_t first, std::int32_t end,
+                       const RowAttributes& a) { WordRowsPortableSpan(row, first, end, a, t); });
 }
 
 // Lanes whose coordinate fell outside the texture wrap one by one, as the portable loop does;
@@ -56,77 +59,120 @@ void WrapLanes(const double* su, const double* sv, int active, const WordTexture
 inline void PrefetchNextTexelRow(const int* base, std::int32_t index, std::int32_t pitchWords) {
     // Addresses only: a prefetch of memory past the texture does nothing.
     const std::uintptr_t next =
-        reinterpret_cast<std::uintptr_t>(base) + (std::uint64_t(std::uint32_t(index)) + std::uint32_t(pitchWords)) * 4;
+        reinterpret_cast<std::uintptr_t>(base) +
+        (std::uint64_t(std::uint32_t(index)) + std::uint32_t(pitchWords)) * 4;
     for (std::uintptr_t offset = 0; offset < 192; offset += 64)
         _mm_prefetch(reinterpret_cast<const char*>(next + offset), _MM_HINT_T0);
 }
 
-// Eight pixels a step as two groups of four doubles.
+// What the AVX2 loop keeps in registers for one polygon.
+struct Avx2Polygon {
+    __m256d qdx, udx, vdx, one, zero, texW, texH;
+    __m256i pitch, orMask, andMask, laneIndex;
+    __m128i quad;
+    const int* base;
+};
+
+// The texels of the eight pixels from column i on; lanes outside `wanted` (bit k: lane k)
+// read texel 0. Every lane is computed, so the caller decides which of them it stores.
+__attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
+    const Avx2Polygon& c, __m256d q0, __m256d u0, __m256d v0, std::int32_t i, int wanted,
+    __m256i laneMask, const WordTexture& t, bool prefetchBelow) {
+    __m256d xv[2], yv[2];
+    int inside = 0;
+    for (int h = 0; h < 2; ++h) {
+        const __m256d col = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(i + 4 * h), c.quad));
+        const __m256d w = _mm256_div_pd(c.one, _mm256_add_pd(q0, _mm256_mul_pd(c.qdx, col)));
+        const __m256d u = _mm256_mul_pd(_mm256_add_pd(u0, _mm256_mul_pd(c.udx, col)), w);
+        const __m256d v = _mm256_mul_pd(_mm256_add_pd(v0, _mm256_mul_pd(c.vdx, col)), w);
+        xv[h] = _mm256_mul_pd(u, c.texW);
+        yv[h] = _mm256_mul_pd(v, c.texH);
+        const __m256d in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(xv[h], c.zero, _CMP_GE_OQ),
+                                                       _mm256_cmp_pd(xv[h], c.texW, _CMP_LT_OQ)),
+                                         _mm256_and_pd(_mm256_cmp_pd(yv[h], c.zero, _CMP_GE_OQ),
+                                                       _mm256_cmp_pd(yv[h], c.texH, _CMP_LT_OQ)));
+        inside |= _mm256_movemask_pd(in) << (4 * h);
+    }
+    __m256i xs = _mm256_set_m128i(_mm256_cvttpd_epi32(xv[1]), _mm256_cvttpd_epi32(xv[0]));
+    __m256i ys = _mm256_set_m128i(_mm256_cvttpd_epi32(yv[1]), _mm256_cvttpd_epi32(yv[0]));
+    if ((inside & wanted) != wanted) {
+        alignas(32) double su[8], sv[8];
+        alignas(32) std::int32_t xw[8], yw[8];
+        for (int h = 0; h < 2; ++h) {
+            _mm256_store_pd(su + 4 * h, xv[h]);
+            _mm256_store_pd(sv + 4 * h, yv[h]);
+        }
+        for (int k = 0; k < 8; ++k) {
+            const bool on = (wanted >> k) & 1;
+            xw[k] = on ? WrapTexel(su[k], t.width) : 0;
+            yw[k] = on ? WrapTexel(sv[k], t.height) : 0;
+        }
+        xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(xw));
+        ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(yw));
+    }
+    const __m256i index =
+        _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ys, c.pitch), xs), laneMask);
+    if (prefetchBelow) PrefetchNextTexelRow(c.base, _mm256_cvtsi256_si32(index), t.pitchWords);
+    const __m256i texel = _mm256_i32gather_epi32(c.base, index, 4);
+    return _mm256_and_si256(_mm256_or_si256(texel, c.orMask), c.andMask);
+}
+
+// Eight pixels a step as two groups of four doubles. A span of eight or more pixels is
+// covered by whole groups, the last one drawn back to end at the span's end (its pixels
+// come out the same twice); a shorter one by one group that stays inside the tile, whose
+// pixels outside the span are written back as they were (they are this thread's alone).
+// Masked stores are avoided: they are slow on some processors.
 __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordTexture& t) {
-    const __m256d qdx = _mm256_set1_pd(r.invW->dx), udx = _mm256_set1_pd(r.uOverW->dx),
-                  vdx = _mm256_set1_pd(r.vOverW->dx);
-    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
-    const __m256d texW = _mm256_set1_pd(t.width), texH = _mm256_set1_pd(t.height);
-    const __m256i pitch = _mm256_set1_epi32(t.pitchWords);
-    const __m256i orMask = _mm256_set1_epi32(static_cast<int>(t.orMask));
-    const __m256i andMask = _mm256_set1_epi32(static_cast<int>(t.andMask));
-    const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i quad = _mm_setr_epi32(0, 1, 2, 3);
-    const auto* base = reinterpret_cast<const int*>(t.texels);
+    Avx2Polygon c;
+    c.qdx = _mm256_set1_pd(r.invW->dx);
+    c.udx = _mm256_set1_pd(r.uOverW->dx);
+    c.vdx = _mm256_set1_pd(r.vOverW->dx);
+    c.one = _mm256_set1_pd(1.0);
+    c.zero = _mm256_setzero_pd();
+    c.texW = _mm256_set1_pd(t.width);
+    c.texH = _mm256_set1_pd(t.height);
+    c.pitch = _mm256_set1_epi32(t.pitchWords);
+    c.orMask = _mm256_set1_epi32(static_cast<int>(t.orMask));
+    c.andMask = _mm256_set1_epi32(static_cast<int>(t.andMask));
+    c.laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    c.quad = _mm_setr_epi32(0, 1, 2, 3);
+    c.base = reinterpret_cast<const int*>(t.texels);
+    const __m256i all = _mm256_set1_epi32(-1);
     std::int32_t first = 0, end = 0;
     for (std::int32_t line = r.rowBegin; line < r.rowEnd; ++line) {
         if (!RowSpan(r.edges, r.edgeCount, line, r.colBegin, r.colEnd, first, end)) continue;
         first = std::max(first, r.x0);
         end = std::min(end, r.x1);
+        if (first >= end) continue;
         auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * line);
         const __m256d q0 = _mm256_set1_pd(r.invW->RowBase(line)),
                       u0 = _mm256_set1_pd(r.uOverW->RowBase(line)),
                       v0 = _mm256_set1_pd(r.vOverW->RowBase(line));
-        for (std::int32_t i = first; i < end; i += 8) {
-            const int active = std::min(8, end - i);
-            // A group of four or fewer pixels needs the first half alone.
-            const int halves = active > 4 ? 2 : 1;
-            __m256d xv[2] = {zero, zero}, yv[2] = {zero, zero};
-            int inside = 0;
-            for (int h = 0; h < halves; ++h) {
-                const __m256d col =
-                    _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(i + 4 * h), quad));
-                const __m256d w = _mm256_div_pd(one, _mm256_add_pd(q0, _mm256_mul_pd(qdx, col)));
-                const __m256d u = _mm256_mul_pd(_mm256_add_pd(u0, _mm256_mul_pd(udx, col)), w);
-                const __m256d v = _mm256_mul_pd(_mm256_add_pd(v0, _mm256_mul_pd(vdx, col)), w);
-                xv[h] = _mm256_mul_pd(u, texW);
-                yv[h] = _mm256_mul_pd(v, texH);
-                const __m256d in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(xv[h], zero, _CMP_GE_OQ),
-                                                               _mm256_cmp_pd(xv[h], texW, _CMP_LT_OQ)),
-                                                 _mm256_and_pd(_mm256_cmp_pd(yv[h], zero, _CMP_GE_OQ),
-                                                               _mm256_cmp_pd(yv[h], texH, _CMP_LT_OQ)));
-                inside |= _mm256_movemask_pd(in) << (4 * h);
-            }
-            __m256i xs = _mm256_set_m128i(_mm256_cvttpd_epi32(xv[1]), _mm256_cvttpd_epi32(xv[0]));
-            __m256i ys = _mm256_set_m128i(_mm256_cvttpd_epi32(yv[1]), _mm256_cvttpd_epi32(yv[0]));
-            const int wanted = (1 << active) - 1;
-            if ((inside & wanted) != wanted) {
-                alignas(32) double su[8], sv[8];
-                alignas(32) std::int32_t xw[8], yw[8];
-                for (int h = 0; h < 2; ++h) {
-                    _mm256_store_pd(su + 4 * h, xv[h]);
-                    _mm256_store_pd(sv + 4 * h, yv[h]);
-                }
-                WrapLanes(su, sv, active, t, xw, yw, 8);
-                xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(xw));
-                ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(yw));
-            }
-            const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(active), laneIndex);
-            const __m256i index = _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ys, pitch), xs), mask);
-            if (i == first) PrefetchNextTexelRow(base, _mm256_cvtsi256_si32(index), t.pitchWords);
-            // Inactive lanes read texel 0 and are not stored.
-            __m256i texel = _mm256_i32gather_epi32(base, index, 4);
-            texel = _mm256_and_si256(_mm256_or_si256(texel, orMask), andMask);
-            if (active == 8)
+        const std::int32_t n = end - first;
+        if (n >= 8) {
+            for (std::int32_t i = first;; i += 8) {
+                if (i > end - 8) i = end - 8;
+                const __m256i texel = TexelsAvx2(c, q0, u0, v0, i, 0xFF, all, t, i == first);
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), texel);
-            else
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(row + i), mask, texel);
+                if (i == end - 8) break;
+            }
+            continue;
         }
+        // Eight columns from g that lie inside the tile and hold the span.
+        std::int32_t g = first + 8 <= r.x1 ? first : end - 8;
+        if (g < r.x0) {
+            // A tile narrower than eight pixels, at the window's right edge.
+            WordRowsPortableSpan(row, first, end,
+                                 AttributesOfRow(*r.invW, *r.uOverW, *r.vOverW, line), t);
+            continue;
+        }
+        const int wanted = ((1 << n) - 1) << (first - g);
+        const __m256i laneMask =
+            _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(end - g), c.laneIndex),
+                             _mm256_cmpgt_epi32(c.laneIndex, _mm256_set1_epi32(first - g - 1)));
+        const __m256i texel = TexelsAvx2(c, q0, u0, v0, g, wanted, laneMask, t, true);
+        auto* out = reinterpret_cast<__m256i*>(row + g);
+        _mm256_storeu_si256(out, _mm256_blendv_epi8(_mm256_loadu_si256(out), texel, laneMask));
     }
 }
 
@@ -156,7 +202,8 @@ __attribute__((target("avx512f"))) void WordRowsAvx512(const WordRows& r, const 
             const int active = std::min(16, end - i);
             const int halves = active > 8 ? 2 : 1;  // eight or fewer pixels: the first half alone
             alignas(64) double su[16], sv[16];
-            __m256i xo[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()}, yo[2] = {xo[0], xo[0]};
+            __m256i xo[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()},
+                    yo[2] = {xo[0], xo[0]};
             unsigned inside = 0;
             for (int h = 0; h < halves; ++h) {
                 const __m512d col =
@@ -188,7 +235,8 @@ __attribute__((target("avx512f"))) void WordRowsAvx512(const WordRows& r, const 
             const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(ys, pitch), xs);
             if (i == first)
                 PrefetchNextTexelRow(reinterpret_cast<const int*>(t.texels),
-                                     _mm_cvtsi128_si32(_mm512_castsi512_si128(index)), t.pitchWords);
+                                     _mm_cvtsi128_si32(_mm512_castsi512_si128(index)),
+                                     t.pitchWords);
             __m512i texel =
                 _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), mask, index, t.texels, 4);
             texel = _mm512_and_si512(_mm512_or_si512(texel, orMask), andMask);
