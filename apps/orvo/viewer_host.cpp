@@ -172,9 +172,6 @@ ViewerHost::ViewerHost(Tour tour, const ViewOptions& options, ViewerBackend& bac
         }
         checked_.push_back(std::move(c));
     }
-    // Beyond the control's limits it would clamp them quietly; say so instead.
-    if (options_.cylinderHeight && (*options_.cylinderHeight < 10 || *options_.cylinderHeight > 12000))
-        throw TourError(file, "--height", "must be from 10 to 12000");
 }
 
 ViewerHost::~ViewerHost() { Teardown(); }
@@ -534,6 +531,11 @@ void ViewerHost::Teardown() {
 // ---- orvo view.
 
 int RunView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
+    // Beyond the control's limits it would clamp the height quietly; say so instead.
+    if (options.cylinderHeight && (*options.cylinderHeight < 10 || *options.cylinderHeight > 12000)) {
+        err << "orvo view: --height: must be from 10 to 12000, not " << *options.cylinderHeight << "\n";
+        return kExitScriptError;
+    }
     if (options.backend == "sdl") {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) {

@@ -328,6 +328,10 @@ TEST_F(ViewerHostTest, ViewCommandStatuses) {
     v.file = dir.File("nothere.png");
     EXPECT_EQ(RunView(v, o, e), 1);
     v.file.clear();
+    v.cylinderHeight = 5;
+    EXPECT_EQ(RunView(v, o, e), 2);
+    EXPECT_NE(e.str().find("--height: must be from 10 to 12000, not 5"), std::string::npos);
+    v.cylinderHeight.reset();
     v.backend = "nosuch";
     EXPECT_EQ(RunView(v, o, e), 1);
     EXPECT_NE(e.str().find("unknown back end 'nosuch'"), std::string::npos);
