@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -338,6 +339,19 @@ TEST_F(ViewerHostTest, ViewCommandStatuses) {
     v.backend = "headless";
     v.frames = 5;
     EXPECT_EQ(RunView(v, o, e), 0) << e.str();
+}
+
+TEST_F(ViewerHostTest, StatsPrintALineASecond) {
+    options.stats = true;
+    std::ostringstream o;
+    ViewerHost host(Demo(), options, *viewerBackend, o);
+    host.onPass = [&](ViewerHost& h) {
+        if (o.str().find('\n') != std::string::npos) h.Quit();
+    };
+    std::ostringstream err;
+    ASSERT_EQ(host.Run(err), 0) << err.str();
+    const std::regex line(R"(fps \d+\.\d  render \d+\.\d ms  present \d+\.\d ms  wait \d+\.\d ms\n)");
+    EXPECT_TRUE(std::regex_match(o.str(), line)) << o.str();
 }
 
 }  // namespace
