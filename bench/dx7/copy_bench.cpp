@@ -65,6 +65,15 @@ void BM_BltSameSize(benchmark::State& state) {
 }
 BENCHMARK(BM_BltSameSize)->Unit(benchmark::kMicrosecond);
 
+// The same into a destination one column in: rows copied one by one.
+void BM_BltSameSizeRows(benchmark::State& state) {
+    Surfaces s(1280, 720);
+    RECT dest{1, 0, s.w, s.h}, src{0, 0, s.w - 1, s.h};
+    for (auto _ : state) benchmark::DoNotOptimize(s.other->Blt(dest, s.back.get(), src, DDBLT_WAIT));
+    PerPixel(state, double(s.w - 1) * s.h);
+}
+BENCHMARK(BM_BltSameSizeRows)->Unit(benchmark::kMicrosecond);
+
 // A quarter of the frame stretched over the whole of it.
 void BM_BltStretched(benchmark::State& state) {
     Surfaces s(1280, 720);

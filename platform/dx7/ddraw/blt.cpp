@@ -1,6 +1,9 @@
 #include "dx7/ddraw/blt.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "user32/rect.h"
@@ -8,6 +11,26 @@
 namespace dx7 {
 
 namespace {
+
+// Copies bytes between rows that do not overlap. The C library copies a few kilobytes with a
+// string instruction that is ten times slower than plain vector moves on some processors when
+// source and destination lie at unrelated offsets, as rows of two surfaces do.
+void CopyRowBytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+    }
+#endif
+    std::memcpy(d + i, s + i, n - i);
+}
 
 // One destination row: gather the mapped source pixels, converting formats.
 template <PixelFormat S, PixelFormat D>
@@ -37,7 +60,8 @@ void StretchCopy(const PixelView& dst, const RECT& destRect, const RECT& visible
     std::vector<std::int32_t> columns(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i)
         columns[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(
-            srcRect.Left + StretchSource(std::int64_t{visible.Left} + i - destRect.Left, srcW, destW));
+            srcRect.Left +
+            StretchSource(std::int64_t{visible.Left} + i - destRect.Left, srcW, destW));
     const bool identityColumns =
         srcW == destW && src.format == dst.format;  // whole rows copy byte for byte
 
@@ -47,7 +71,9 @@ void StretchCopy(const PixelView& dst, const RECT& destRect, const RECT& visible
     const std::int64_t rowBytes = std::int64_t{count} * BytesPerPixel(dst.format);
     if (identityColumns && srcH == destH && rowBytes == dst.pitch && rowBytes == src.pitch) {
         const std::int64_t sy = srcRect.Top + (visible.Top - destRect.Top);
-        std::memmove(dst.Row(visible.Top), src.Row(static_cast<std::int32_t>(sy)) + std::int64_t{columns[0]} * BytesPerPixel(src.format),
+        std::memmove(dst.Row(visible.Top),
+                     src.Row(static_cast<std::int32_t>(sy)) +
+                         std::int64_t{columns[0]} * BytesPerPixel(src.format),
                      std::size_t(rowBytes) * std::size_t(user32::Height(visible)));
         return;
     }
@@ -60,10 +86,12 @@ void StretchCopy(const PixelView& dst, const RECT& destRect, const RECT& visible
                 std::uint8_t* dstRow = dst.At(visible.Left, y);
                 const std::uint8_t* srcRow = src.Row(sy);
                 if (identityColumns) {
-                    std::memmove(dstRow, srcRow + std::int64_t{columns[0]} * BytesPerPixel(src.format),
+                    CopyRowBytes(dstRow,
+                                 srcRow + std::int64_t{columns[0]} * BytesPerPixel(src.format),
                                  std::size_t(count) * BytesPerPixel(dst.format));
                 } else {
-                    CopyRow<decltype(S)::value, decltype(D)::value>(dstRow, srcRow, columns.data(), count);
+                    CopyRow<decltype(S)::value, decltype(D)::value>(dstRow, srcRow, columns.data(),
+                                                                    count);
                 }
             }
         });
