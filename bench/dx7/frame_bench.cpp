@@ -10,7 +10,7 @@
 
 #include "backend/backend.h"
 #include "backend/headless/headless.h"
-#include "dx7/cylinder.h"  // tests/dx7/cylinder.h
+#include "cylinder.h"
 #include "dx7/dx7.h"
 
 namespace {
