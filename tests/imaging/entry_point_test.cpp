@@ -98,6 +98,7 @@ TEST_F(EntryPoints, LyingFilesFailHavingCostLittle) {
             EXPECT_TRUE(failed);
             if (cost) {
                 EXPECT_LT(*cost, MaxCostOfBadFile(std::int64_t{kHuge} * kHuge));
+                RecordProperty(std::string(c.name) + " " + way.name, std::to_string(*cost));
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "dx7/ddraw/surface.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -55,11 +57,7 @@ com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakeOwned(std::int32_t width
         dx7::Fail(op, DDERR_OUTOFMEMORY,
                   "a " + std::to_string(width) + " x " + std::to_string(height) + " " +
                       dx7::FormatName(format) + " surface does not fit in memory");
-    // calloc: large blocks come from the system already zero and are not touched here, so a
-    // surface costs memory only where it is written (a picture file that ends early costs
-    // the rows it held, not its stated size).
-    const std::size_t count = std::max<std::size_t>(std::size_t(pitch / 4 * height), 1);  // calloc(0) may be null
-    Words words(static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))));
+    Words words = AllocateWords(std::size_t(pitch / 4 * height));
     if (!words) dx7::Fail(op, DDERR_OUTOFMEMORY, "out of memory for the surface's pixels");
     com::ComPtr<DirectDrawSurface7> s(new DirectDrawSurface7(format, caps, caps2));
     s->width_ = width;
@@ -67,6 +65,33 @@ com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakeOwned(std::int32_t width
     s->pitch_ = pitch;
     s->words_ = std::move(words);
     return s;
+}
+
+// Rows come from the system already zero and are not touched here, so a surface costs memory
+// only where it is written (a picture file that ends early costs the rows it held, not its
+// stated size). Large surfaces are mapped whole and asked for huge pages: their first
+// writes then fault in 2 MB at a time instead of 4 KB, which is most of the cost of filling
+// a fresh texture.
+DirectDrawSurface7::Words DirectDrawSurface7::AllocateWords(std::size_t count) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(std::uint32_t);
+    if (bytes >= 4 * kHugePage) {
+        const std::size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) return Words(nullptr, FreeWords{0});
+        ::madvise(p, mapped, MADV_HUGEPAGE);  // advice only: without huge pages it still works
+        return Words(static_cast<std::uint32_t*>(p), FreeWords{mapped});
+    }
+    return Words(static_cast<std::uint32_t*>(std::calloc(bytes / sizeof(std::uint32_t), sizeof(std::uint32_t))),
+                 FreeWords{0});
+}
+
+void DirectDrawSurface7::FreeWords::operator()(std::uint32_t* p) const {
+    if (mappedBytes) {
+        ::munmap(p, mappedBytes);
+    } else {
+        std::free(p);
+    }
 }
 
 std::int32_t DirectDrawSurface7::Width() const { return PixelsAsTheyAre().width; }

@@ -105,10 +105,13 @@ private:
     std::int32_t width_ = 0, height_ = 0;
     std::int64_t pitch_ = 0;  // a multiple of 4 bytes
     // Bytes of the rows, kept in 32-bit words so that 32-bit pixels can also be written as words.
+    // Zeroed rows from the system: see MakeOwned.
     struct FreeWords {
-        void operator()(std::uint32_t* p) const { std::free(p); }
+        std::size_t mappedBytes;  // 0: from calloc
+        void operator()(std::uint32_t* p) const;
     };
     using Words = std::unique_ptr<std::uint32_t[], FreeWords>;
+    static Words AllocateWords(std::size_t count);
     Words words_;
     com::ComPtr<DirectDrawClipper> clipper_;
     // The device context handed out by GetDC: over the surface's own rows when they are
