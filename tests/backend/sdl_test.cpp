@@ -2,6 +2,7 @@
 // from the X window, cursors as the server shows them, the message box, and the window
 // manager's resizes and closes. Without a display each test skips, except the one that
 // checks what happens without a display.
+#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -237,22 +238,26 @@ TEST_F(SdlDesktop, TheMessageBoxFreesThePointerAndReturnsTheButtonPressed) {
     ShowFocused(*b_, 0x10010, RECT{100, 100, 420, 340}, "owner");
     b_->SetCursorClip(RECT{260, 220, 261, 221});
     POINT duringBox{-1, -1};
-    bool seen = false;
+    std::atomic<bool> seen = false, answered = false;
+    // The user answers until the box is gone: a key sent while the box is still mapping can be
+    // lost, so it is sent again rather than waited on forever.
     std::jthread user([&] {
-        for (int tries = 0; tries < 200 && !seen; ++tries) {
+        for (int tries = 0; tries < 600 && !answered; ++tries) {
             if (const unsigned long id = WindowNamed("orvo box")) {
-                seen = true;
-                Shell("xdotool mousemove --sync 5 5");
-                duringBox = PointerLocation();
+                if (!seen) {
+                    Shell("xdotool mousemove --sync 5 5");
+                    duringBox = PointerLocation();
+                    seen = true;
+                }
                 Shell("xdotool key --window " + Hex(id) + " Return");
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
     // Yes and No with Yes the default: Return answers Yes (6); a box that never showed
     // would answer No.
     EXPECT_EQ(b_->ShowMessageBox({"orvo box", "Go on?", 4 | 32}), 6);
+    answered = true;
     user.join();
     EXPECT_TRUE(seen);
     EXPECT_EQ(duringBox, (POINT{5, 5}));
@@ -261,8 +266,9 @@ TEST_F(SdlDesktop, TheMessageBoxFreesThePointerAndReturnsTheButtonPressed) {
 
     // Closed by the window manager: OK and Cancel answers Cancel (2).
     seen = false;
+    answered = false;
     std::jthread closer([&] {
-        for (int tries = 0; tries < 200 && !seen; ++tries) {
+        for (int tries = 0; tries < 600 && !answered; ++tries) {
             if (const unsigned long id = WindowNamed("orvo box")) {
                 seen = true;
                 Display* own = XOpenDisplay(nullptr);
@@ -274,12 +280,12 @@ TEST_F(SdlDesktop, TheMessageBoxFreesThePointerAndReturnsTheButtonPressed) {
                 ev.xclient.data.l[0] = long(XInternAtom(own, "WM_DELETE_WINDOW", False));
                 XSendEvent(own, id, False, NoEventMask, &ev);
                 XCloseDisplay(own);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
     EXPECT_EQ(b_->ShowMessageBox({"orvo box", "Close me", 1 | 48}), 2);
+    answered = true;
     closer.join();
     EXPECT_TRUE(seen);
 }
