@@ -61,8 +61,13 @@ inline void PrefetchNextTexelRow(const int* base, std::int32_t index, std::int32
     const std::uintptr_t next =
         reinterpret_cast<std::uintptr_t>(base) +
         (std::uint64_t(std::uint32_t(index)) + std::uint32_t(pitchWords)) * 4;
-    for (std::uintptr_t offset = 0; offset < 192; offset += 64)
+    // Two rows down as well: a texture row serves about two screen rows, and a busy memory
+    // takes longer than one of them to answer.
+    const std::uintptr_t pitch = std::uint32_t(pitchWords) * std::uintptr_t{4};
+    for (std::uintptr_t offset = 0; offset < 192; offset += 64) {
         _mm_prefetch(reinterpret_cast<const char*>(next + offset), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(next + pitch + offset), _MM_HINT_T0);
+    }
 }
 
 // What the AVX2 loop keeps in registers for one polygon.
