@@ -1,5 +1,6 @@
 #include "input/view_centre.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,13 +10,16 @@
 namespace orvo {
 
 namespace {
-// To the nearest 32-bit integer, halves to the even neighbour; overflow is an error.
+// To the nearest 32-bit integer, halves to the even neighbour. A point beyond 32 bits (the
+// view after a heading of millions of degrees, which nothing wraps back) lies past every
+// hotspot: it is held at the limit, so that it does not fail every mouse-look frame from
+// then on. Not a number is an error.
 std::int32_t RoundToLong(double v) {
     const double r = std::nearbyint(v);
-    if (!(r >= std::numeric_limits<std::int32_t>::min() &&
-          r <= std::numeric_limits<std::int32_t>::max()))
-        com::Raise(com::CTL_E_OVERFLOW);
-    return static_cast<std::int32_t>(r);
+    if (std::isnan(r)) com::Raise(com::CTL_E_OVERFLOW);
+    return static_cast<std::int32_t>(
+        std::clamp<double>(r, std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::int32_t>::max()));
 }
 }  // namespace
 

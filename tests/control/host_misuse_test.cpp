@@ -62,9 +62,19 @@ TEST_F(HostMisuseTest, HeadingThatCannotBeDoubledIsRefusedAtTheCall) {
     EXPECT_EQ(c().lRequestedAnglePlusOne, 0);  // nothing left pending
     ASSERT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);
 
+    // The largest heading it takes leaves a view whose panorama column is past 32 bits for
+    // any real picture: the mouse-look frames after it still run.
+    auto box = BoxShowing(form, MarkerPicture(64, 32));
+    Variant v = ObjectOf(box);
+    ASSERT_EQ(viewer->LoadPictureFromPictureBox(v), com::S_OK);
+    ASSERT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);
+    frames = 0;
     ASSERT_EQ(viewer->SetAngle(top), com::S_OK);
     ASSERT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);
     EXPECT_EQ(c().lRequestedAnglePlusOne, 0);
+    headless->InjectMouseMotion(0, 3);
+    ASSERT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);  // a mouse-look frame
+    EXPECT_EQ(c().picMain->MousePointer(), 2);
     // The most negative heading is reduced to the same heading and served.
     ASSERT_EQ(viewer->SetAngle(INT_MIN), com::S_OK);
     ASSERT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);
