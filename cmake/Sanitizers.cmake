@@ -10,6 +10,7 @@ endif()
 # control library and the platform's shared libraries as a host does, and libFuzzer must see
 # coverage and the sanitizers must see memory there too.
 if(ORVO_BUILD_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -509,7 +509,9 @@ void HostSession::InjectInput() {
 
 void HostSession::MoveForm() {
     if (!viewerForm_) return;
-    static constexpr std::int32_t kSizes[] = {0, 1, 2, 17, 64, 320, 641, 4096, 16384, 1 << 20,
+    // Up to the largest site the platform takes (2^28 pixels), but not two such images at once:
+    // the fuzzer's memory limit is 2 GB.
+    static constexpr std::int32_t kSizes[] = {0, 1, 2, 17, 64, 320, 641, 4096, 8192, 1 << 20,
                                               std::numeric_limits<std::int32_t>::max(), -1};
     const auto size = [&] { return kSizes[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kSizes) - 1)]; };
     const std::int32_t x = in_.ConsumeIntegral<std::int16_t>(), y = in_.ConsumeIntegral<std::int16_t>();

@@ -120,6 +120,10 @@ void CheckSiteRect(const RECT& r) {
         com::Raise(com::E_INVALIDARG, "The site's rectangle has a negative size");
     if (std::int64_t{r.Right} - r.Left > INT32_MAX || std::int64_t{r.Bottom} - r.Top > INT32_MAX)
         com::Raise(com::E_INVALIDARG, "The site's rectangle is too large");
+    // Width and Height answer in twips, which must fit 32 bits too (a site may be empty in
+    // one direction and very long in the other).
+    if (PixelsToTwipsX(r.Right - r.Left) > INT32_MAX || PixelsToTwipsY(r.Bottom - r.Top) > INT32_MAX)
+        com::Raise(com::E_INVALIDARG, "The site's rectangle is too large");
     // The control's picture boxes take its size: it is bounded like theirs.
     if ((std::int64_t{r.Right} - r.Left) * (std::int64_t{r.Bottom} - r.Top) >
         PictureBox::kMaxImagePixels)
