@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds with, when any is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+packages=(cmake ninja-build g++ pkg-config clang libclang-rt-14-dev clang-format clang-tidy
           libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev
           libcli11-dev nlohmann-json3-dev
           libsdl2-dev libx11-dev libxi-dev libxfixes-dev
