@@ -200,6 +200,21 @@ TEST_F(ViewerHostTest, EscapeBringsTheMenuWhoseSaveViewWritesWhatTheWindowShows)
             },
             [&](ViewerHost& h) { return h.MenuActive(); },
             [&](ViewerHost& h) {
+                // A left press on the view while free: the control's HideMenu puts the strip
+                // away, and the press captures without going through a door.
+                Press(PicMain(h), 1);
+                return true;
+            },
+            [&](ViewerHost& h) { return !h.MenuActive(); },
+            Frames(3),
+            [&](ViewerHost& h) {
+                EXPECT_EQ(h.CurrentPanorama(), 0u);
+                EXPECT_TRUE(screen->CursorClip());
+                Press(PicMain(h), 2);
+                return true;
+            },
+            [&](ViewerHost& h) { return h.MenuActive(); },
+            [&](ViewerHost& h) {
                 const std::int32_t quitX = 340;
                 EXPECT_EQ(MenuStrip().ItemAt(quitX), MenuItem::Quit);
                 Press(h.Strip()->hWnd(), 1, quitX, 10);
