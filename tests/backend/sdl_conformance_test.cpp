@@ -62,13 +62,9 @@ struct SdlDriver {
     static void AnswerNextMessageBox(Backend&) {
         static std::jthread answerer;
         answerer = std::jthread([] {
-            for (int tries = 0; tries < 200; ++tries) {
-                if (const unsigned long id = WindowNamed("conformance")) {
-                    Shell("xdotool key --window " + Hex(id) + " Return");
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+            EXPECT_TRUE(UntilGone("conformance", [](unsigned long id) {
+                Shell("xdotool key --window " + Hex(id) + " Return");
+            })) << "the message box never showed, or would not close";
         });
     }
 };

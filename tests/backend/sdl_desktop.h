@@ -6,8 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include "backend/sdl/sdl.h"
 
@@ -52,6 +56,36 @@ inline unsigned long WindowNamed(const std::string& title) {
     const std::size_t at = o.text.find("Window id: ");
     if (!o.ok || at == std::string::npos) return 0;
     return std::strtoul(o.text.c_str() + at + 11, nullptr, 16);
+}
+
+// Whether the main thread has a child process (SDL forks each message box).
+inline bool MainThreadHasChild() {
+    std::ifstream children("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    std::string first;
+    return bool(children >> first);
+}
+
+// Acts on the message box called `title` once it shows, again and again until it is gone: a
+// box may be found before it listens for keys. `act` gets the window's id. False when the box
+// never showed or would not go within ten seconds. Nothing is run before SDL has forked the
+// box: a box forked while a command is being started would hold that command's output pipe
+// open, and reading the output would never end.
+template <typename Act>
+bool UntilGone(const std::string& title, Act act) {
+    for (int tries = 0; tries < 200 && !MainThreadHasChild(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool seen = false;
+    for (int tries = 0; tries < 100; ++tries) {
+        const unsigned long id = WindowNamed(title);
+        if (id) {
+            seen = true;
+            act(id);
+        } else if (seen) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 inline std::string Hex(unsigned long id) {

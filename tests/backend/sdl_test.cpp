@@ -2,7 +2,6 @@
 // from the X window, cursors as the server shows them, the message box, and the window
 // manager's resizes and closes. Without a display each test skips, except the one that
 // checks what happens without a display.
-#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -238,56 +237,45 @@ TEST_F(SdlDesktop, TheMessageBoxFreesThePointerAndReturnsTheButtonPressed) {
     ShowFocused(*b_, 0x10010, RECT{100, 100, 420, 340}, "owner");
     b_->SetCursorClip(RECT{260, 220, 261, 221});
     POINT duringBox{-1, -1};
-    std::atomic<bool> seen = false, answered = false;
-    // The user answers until the box is gone: a key sent while the box is still mapping can be
-    // lost, so it is sent again rather than waited on forever.
+    bool answered = false;
     std::jthread user([&] {
-        for (int tries = 0; tries < 600 && !answered; ++tries) {
-            if (const unsigned long id = WindowNamed("orvo box")) {
-                if (!seen) {
-                    Shell("xdotool mousemove --sync 5 5");
-                    duringBox = PointerLocation();
-                    seen = true;
-                }
-                Shell("xdotool key --window " + Hex(id) + " Return");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        answered = UntilGone("orvo box", [&](unsigned long id) {
+            Shell("xdotool mousemove --sync 5 5");
+            duringBox = PointerLocation();
+            Shell("xdotool key --window " + Hex(id) + " Return");
+        });
     });
     // Yes and No with Yes the default: Return answers Yes (6); a box that never showed
     // would answer No.
     EXPECT_EQ(b_->ShowMessageBox({"orvo box", "Go on?", 4 | 32}), 6);
-    answered = true;
     user.join();
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(answered);
     EXPECT_EQ(duringBox, (POINT{5, 5}));
     EXPECT_TRUE(PointerComesTo(POINT{260, 220}));
     EXPECT_EQ(b_->CursorClip(), (std::optional<RECT>(RECT{260, 220, 261, 221})));
 
     // Closed by the window manager: OK and Cancel answers Cancel (2).
-    seen = false;
-    answered = false;
+    bool closed = false;
+    // Opened here, not in the thread: SDL forks the box, and a child forked while another
+    // thread is inside Xlib inherits its lock held.
+    Display* own = XOpenDisplay(nullptr);
+    ASSERT_NE(own, nullptr);
     std::jthread closer([&] {
-        for (int tries = 0; tries < 600 && !answered; ++tries) {
-            if (const unsigned long id = WindowNamed("orvo box")) {
-                seen = true;
-                Display* own = XOpenDisplay(nullptr);
-                XEvent ev{};
-                ev.xclient.type = ClientMessage;
-                ev.xclient.window = id;
-                ev.xclient.message_type = XInternAtom(own, "WM_PROTOCOLS", False);
-                ev.xclient.format = 32;
-                ev.xclient.data.l[0] = long(XInternAtom(own, "WM_DELETE_WINDOW", False));
-                XSendEvent(own, id, False, NoEventMask, &ev);
-                XCloseDisplay(own);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        closed = UntilGone("orvo box", [&](unsigned long id) {
+            XEvent ev{};
+            ev.xclient.type = ClientMessage;
+            ev.xclient.window = id;
+            ev.xclient.message_type = XInternAtom(own, "WM_PROTOCOLS", False);
+            ev.xclient.format = 32;
+            ev.xclient.data.l[0] = long(XInternAtom(own, "WM_DELETE_WINDOW", False));
+            XSendEvent(own, id, False, NoEventMask, &ev);
+            XSync(own, False);
+        });
     });
     EXPECT_EQ(b_->ShowMessageBox({"orvo box", "Close me", 1 | 48}), 2);
-    answered = true;
     closer.join();
-    EXPECT_TRUE(seen);
+    XCloseDisplay(own);
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(SdlDesktop, TheWindowManagersResizeAndCloseReachTheHost) {
@@ -309,6 +297,19 @@ TEST_F(SdlDesktop, TheWindowManagersResizeAndCloseReachTheHost) {
     bigger.title = "renamed - orvo";
     b_->WindowChanged(bigger);
     EXPECT_EQ(WindowNamed("renamed - orvo"), id);
+    // Hidden and shown again: unmapped, then mapped with the keyboard back.
+    auto mapState = [&] {
+        XWindowAttributes a{};
+        XGetWindowAttributes(x_, id, &a);
+        return a.map_state;
+    };
+    bigger.visible = false;
+    b_->WindowChanged(bigger);
+    EXPECT_TRUE(PumpUntil(*b_, [&] { return mapState() == IsUnmapped; }));
+    bigger.visible = true;
+    b_->WindowChanged(bigger);
+    EXPECT_TRUE(PumpUntil(*b_, [&] { return mapState() == IsViewable && b_->HasFocus(form.hwnd); }));
+    (void)b_->TakeInput();
     SendDeleteWindow(id);
     events = InputUntil(InputEvent::Kind::Quit);
     const InputEvent* quit = Find(events, InputEvent::Kind::Quit);

@@ -413,6 +413,10 @@ Sdl::Sdl() : impl_(std::make_unique<Impl>()) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // SDL would grab the pointer while a button is held, which fights the clip.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // Interrupts and terminations end the process as they would any other: SDL's handlers
+    // would turn them into a Quit that a host blocked in a message box never reads. The X
+    // server frees the pointer with the connection.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error("SDL could not start on the X display '" + display +
                                  "' named by DISPLAY: " + SDL_GetError());
