@@ -124,10 +124,10 @@ void CheckSiteRect(const RECT& r) {
     // one direction and very long in the other).
     if (PixelsToTwipsX(r.Right - r.Left) > INT32_MAX || PixelsToTwipsY(r.Bottom - r.Top) > INT32_MAX)
         com::Raise(com::E_INVALIDARG, "The site's rectangle is too large");
-    // The control's picture boxes take its size: it is bounded like theirs.
-    if ((std::int64_t{r.Right} - r.Left) * (std::int64_t{r.Bottom} - r.Top) >
-        PictureBox::kMaxImagePixels)
-        com::Raise(com::E_INVALIDARG, "The site's rectangle is larger than any picture");
+    // A control is never larger than the largest screen (8K, 2^25 pixels): its picture boxes
+    // and whatever it draws with take its size, several times over.
+    if ((std::int64_t{r.Right} - r.Left) * (std::int64_t{r.Bottom} - r.Top) > kMaxSitePixels)
+        com::Raise(com::E_INVALIDARG, "The site's rectangle is larger than any screen");
 }
 }  // namespace
 

@@ -56,6 +56,9 @@ struct ORVO_HOSTING_API IHostedControl : virtual com::IUnknown {
     virtual com::HRESULT CloseSite() = 0;
 };
 
+// The most pixels a control's site may have.
+inline constexpr std::int64_t kMaxSitePixels = std::int64_t{1} << 25;
+
 class ORVO_HOSTING_API UserControl {
   public:
     // Creates the control's window at the design size, parked (no parent, hidden) until sited.

@@ -27,8 +27,8 @@
 //                                  the run goes on until it is stopped
 //   form resized                   the next present goes to the new rectangle, stretched
 //                                  (0 x 0: nothing reaches the screen, the loop goes on);
-//                                  a size beyond any picture fails the resize with "Out of
-//                                  memory" and the loop keeps the previous size
+//                                  a size beyond any screen is refused (E_INVALIDARG) and
+//                                  the loop keeps the previous size
 //
 // Outside any run (also inside Pause called at the top level) every call is accepted.
 #include "control/viewer/main_control.h"

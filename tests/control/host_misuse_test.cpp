@@ -230,13 +230,15 @@ TEST_F(HostMisuseTest, FailedRunsReleaseEverythingAtTeardown) {
 namespace orvo::testing {
 namespace {
 
-TEST_F(ViewerTest, HostSizesAndPlacesAreBoundedLikePictures) {
+TEST_F(ViewerTest, HostSizesAndPlacesAreBounded) {
     form = user32::CreateWindow(0, 0, 0, 320, 240);
-    // Larger than any picture: refused before the control changes.
+    // Larger than any screen: refused before the control changes.
     EXPECT_EQ(viewer->SetSite(form, RECT{0, 0, 40000, 40000}), com::E_INVALIDARG);
     EXPECT_FALSE(c().Sited());
     ASSERT_EQ(viewer->SetSite(form, RECT{0, 0, 320, 240}), com::S_OK);
-    EXPECT_EQ(viewer->MoveSite(RECT{0, 0, 16385, 16384}), com::E_INVALIDARG);
+    EXPECT_EQ(viewer->MoveSite(RECT{0, 0, 8193, 4096}), com::E_INVALIDARG);
+    EXPECT_EQ(viewer->MoveSite(RECT{0, 0, 7680, 4320}), com::S_OK);  // an 8K screen
+    EXPECT_EQ(viewer->MoveSite(RECT{0, 0, 320, 240}), com::S_OK);
     EXPECT_EQ(viewer->MoveSite(RECT{0, 0, 100, -5}), com::E_INVALIDARG);
     EXPECT_FLOAT_EQ(c().picMain->Width(), 320 * 15);
     ASSERT_EQ(viewer->DoEngineSingleLoop(), com::S_OK);

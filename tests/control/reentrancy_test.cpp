@@ -82,7 +82,7 @@ protected:
             host->Resize(0, 0);
             return com::S_OK;
         }
-        if (what == "form resized beyond any picture") {
+        if (what == "form resized beyond any screen") {
             try {
                 host->Resize(40000, 40000);
             } catch (const com::Error& e) {
@@ -196,7 +196,7 @@ const std::vector<std::pair<std::string, Case>>& Cases() {
         {"BltToPicBox", {"served by the next frame", Outcome::Accepted, End::ByStop}},
         {"Pause", {"waits, pumping", Outcome::Accepted, End::ByStop}},
         {"form resized to 0 x 0", {"frames go on, presenting nothing", Outcome::Accepted, End::ByStop}},
-        {"form resized beyond any picture", {"refused: Out of memory", Outcome::Refused, End::ByStop}},
+        {"form resized beyond any screen", {"refused", Outcome::Refused, End::ByStop}},
         {"site closed", {"loop ends; released as the run unwinds", Outcome::Accepted, End::ByItself}},
         {"form closed", {"loop ends; released as the run unwinds", Outcome::Accepted, End::ByItself}},
         {"companion released", {"loop ends after the yield", Outcome::Accepted, End::ByItself}},
