@@ -54,7 +54,7 @@ void BM_Present(benchmark::State& state) {
         benchmark::DoNotOptimize(s.primary->Blt(dest, s.back.get(), src, DDBLT_WAIT));
     PerPixel(state, double(s.w) * s.h);
 }
-BENCHMARK(BM_Present)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Present)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BltSameSize(benchmark::State& state) {
     Surfaces s(1280, 720);
@@ -63,7 +63,7 @@ void BM_BltSameSize(benchmark::State& state) {
         benchmark::DoNotOptimize(s.other->Blt(dest, s.back.get(), src, DDBLT_WAIT));
     PerPixel(state, double(s.w) * s.h);
 }
-BENCHMARK(BM_BltSameSize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BltSameSize)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same into a destination one column in: rows copied one by one.
 void BM_BltSameSizeRows(benchmark::State& state) {
@@ -72,7 +72,7 @@ void BM_BltSameSizeRows(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(s.other->Blt(dest, s.back.get(), src, DDBLT_WAIT));
     PerPixel(state, double(s.w - 1) * s.h);
 }
-BENCHMARK(BM_BltSameSizeRows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BltSameSizeRows)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A quarter of the frame stretched over the whole of it.
 void BM_BltStretched(benchmark::State& state) {
@@ -82,7 +82,7 @@ void BM_BltStretched(benchmark::State& state) {
         benchmark::DoNotOptimize(s.other->Blt(dest, s.back.get(), src, DDBLT_WAIT));
     PerPixel(state, double(s.w) * s.h);
 }
-BENCHMARK(BM_BltStretched)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BltStretched)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The snapshot's copy step: the back buffer into a picture box's memory context, same size.
 void BM_BltToDC(benchmark::State& state) {
@@ -96,7 +96,7 @@ void BM_BltToDC(benchmark::State& state) {
     DeleteObject(bitmap);
     PerPixel(state, double(s.w) * s.h);
 }
-BENCHMARK(BM_BltToDC)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BltToDC)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_MemcpyFrame(benchmark::State& state) {
     const auto n = std::size_t(state.range(0)) * std::size_t(state.range(1));
@@ -108,6 +108,6 @@ void BM_MemcpyFrame(benchmark::State& state) {
     }
     PerPixel(state, double(n));
 }
-BENCHMARK(BM_MemcpyFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "dx7/ddraw/blt.h"
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 #include <vector>
 
+#include "dx7/d3d/workers.h"
 #include "user32/rect.h"
 
 namespace dx7 {
@@ -47,6 +49,31 @@ void CopyRow(std::uint8_t* dstRow, const std::uint8_t* srcRow, const std::int32_
     }
 }
 
+// Calls row(y) for every row of `area`. A large copy is shared out in bands of rows among the
+// render threads: a frame just drawn lies in their caches, and the copy runs at the speed of
+// all of them.
+template <class RowFn>
+void ForRowPieces(const RECT& area, std::int64_t rowBytes, RowFn&& row) {
+    constexpr std::int32_t kRowsPerPiece = 16;
+    constexpr std::int64_t kSharedFrom = std::int64_t{1} << 20;  // bytes
+    const std::int32_t rows = area.Bottom - area.Top;
+    class Bands final : public d3d::PieceJob {
+    public:
+        Bands(const RECT& a, RowFn& fn) : area_(a), row_(fn) {}
+        void Piece(std::int32_t i) override {
+            const std::int32_t top = area_.Top + i * kRowsPerPiece;
+            for (std::int32_t y = top; y < std::min(top + kRowsPerPiece, area_.Bottom); ++y)
+                row_(y);
+        }
+
+    private:
+        const RECT& area_;
+        RowFn& row_;
+    } bands(area, row);
+    const int threads = rowBytes * rows >= kSharedFrom ? d3d::DefaultRenderThreads() : 1;
+    d3d::RunPieces(bands, (rows + kRowsPerPiece - 1) / kRowsPerPiece, threads);
+}
+
 }  // namespace
 
 void StretchCopy(const PixelView& dst, const RECT& destRect, const RECT& visible,
@@ -65,35 +92,23 @@ void StretchCopy(const PixelView& dst, const RECT& destRect, const RECT& visible
     const bool identityColumns =
         srcW == destW && src.format == dst.format;  // whole rows copy byte for byte
 
-    // Unstretched full rows of equal pitch are one block of memory: one copy, which the C
-    // library does at memory speed (row by row, some processors slow down on rows whose
-    // source and destination lie a multiple of 4 KiB apart).
-    const std::int64_t rowBytes = std::int64_t{count} * BytesPerPixel(dst.format);
-    if (identityColumns && srcH == destH && rowBytes == dst.pitch && rowBytes == src.pitch) {
-        const std::int64_t sy = srcRect.Top + (visible.Top - destRect.Top);
-        std::memmove(dst.Row(visible.Top),
-                     src.Row(static_cast<std::int32_t>(sy)) +
-                         std::int64_t{columns[0]} * BytesPerPixel(src.format),
-                     std::size_t(rowBytes) * std::size_t(user32::Height(visible)));
-        return;
-    }
-
     VisitFormat(src.format, [&](auto S) {
         VisitFormat(dst.format, [&](auto D) {
-            for (std::int32_t y = visible.Top; y < visible.Bottom; ++y) {
-                const auto sy = static_cast<std::int32_t>(
-                    srcRect.Top + StretchSource(std::int64_t{y} - destRect.Top, srcH, destH));
-                std::uint8_t* dstRow = dst.At(visible.Left, y);
-                const std::uint8_t* srcRow = src.Row(sy);
-                if (identityColumns) {
-                    CopyRowBytes(dstRow,
-                                 srcRow + std::int64_t{columns[0]} * BytesPerPixel(src.format),
-                                 std::size_t(count) * BytesPerPixel(dst.format));
-                } else {
-                    CopyRow<decltype(S)::value, decltype(D)::value>(dstRow, srcRow, columns.data(),
-                                                                    count);
-                }
-            }
+            ForRowPieces(
+                visible, std::int64_t{count} * BytesPerPixel(dst.format), [&](std::int32_t y) {
+                    const auto sy = static_cast<std::int32_t>(
+                        srcRect.Top + StretchSource(std::int64_t{y} - destRect.Top, srcH, destH));
+                    std::uint8_t* dstRow = dst.At(visible.Left, y);
+                    const std::uint8_t* srcRow = src.Row(sy);
+                    if (identityColumns) {
+                        CopyRowBytes(dstRow,
+                                     srcRow + std::int64_t{columns[0]} * BytesPerPixel(src.format),
+                                     std::size_t(count) * BytesPerPixel(dst.format));
+                    } else {
+                        CopyRow<decltype(S)::value, decltype(D)::value>(dstRow, srcRow,
+                                                                        columns.data(), count);
+                    }
+                });
         });
     });
 }
