@@ -1,5 +1,6 @@
 #include "host_session.h"
 
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -44,9 +45,33 @@ fs::path& Folder() {
     return folder;
 }
 
+std::string& LibraryPath() {
+    static std::string path;
+    return path;
+}
+
 std::vector<std::string>& Files() {
     static std::vector<std::string> files;
     return files;
+}
+
+// ORVO_FUZZ_TRACE=1 prints each step as it is made, with the pass depth and the time: what
+// turns a finding into a test.
+void Trace(const std::string& what) {
+    static const bool on = std::getenv("ORVO_FUZZ_TRACE") != nullptr;
+    if (on) std::fprintf(stderr, "[%.3f depth %d] %s\n", hosting::Now(), hosting::PassDepth(), what.c_str());
+}
+
+std::string Describe(const com::Variant& v) {
+    const com::Variant& d = v.Deref();
+    std::string s = (v.vt() & com::VT_BYREF) ? "ref " : "";
+    switch (d.vt()) {
+        case com::VT_I2: return s + "I2 " + std::to_string(d.AsI2());
+        case com::VT_I4: return s + "I4 " + std::to_string(d.AsI4());
+        case com::VT_R4: return s + "R4 " + std::to_string(d.AsR4());
+        case com::VT_R8: return s + "R8 " + std::to_string(d.AsR8());
+        default: return s + "vt " + std::to_string(d.vt());
+    }
 }
 
 [[noreturn]] void Finding(const std::string& what) {
@@ -84,7 +109,7 @@ void PrepareProcess() {
         std::error_code ec;
         fs::remove_all(Folder(), ec);
     });
-    const std::string library =
+    const std::string library = LibraryPath() =
         (fs::read_symlink("/proc/self/exe").parent_path() / "OrvoPanoramaPlugin_ID6.ocx").string();
     std::string why;
     if (com::Failed(com::RegisterServer(library, &why))) Finding("cannot register " + library + ": " + why);
@@ -119,6 +144,15 @@ HostSession::~HostSession() {
     if (hostWindow_) user32::DestroyWindow(hostWindow_);
     hosting::DiscardPostedTasks();
     faults::ClearAll();
+    // Every reference the control took is released with the host's last one: nothing of the
+    // library is left alive.
+    if (void* library = ::dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        using CanUnload = com::HRESULT (*)();
+        const auto canUnload = reinterpret_cast<CanUnload>(::dlsym(library, "DllCanUnloadNow"));
+        const com::HRESULT answer = canUnload ? canUnload() : com::S_OK;
+        ::dlclose(library);
+        if (answer != com::S_OK) Finding("objects of the control library outlive the host's references");
+    }
 }
 
 // ---- Objects as a host makes them.
@@ -274,7 +308,9 @@ void HostSession::CheckAnswers(const char* after) {
 // ---- Steps.
 
 void HostSession::Step() {
-    switch (in_.ConsumeIntegralInRange(0, 17)) {
+    const int step = in_.ConsumeIntegralInRange(0, 17);
+    Trace("step " + std::to_string(step));
+    switch (step) {
         case 0: case 1: case 2: CallViewer(false); break;
         case 3: case 4: CallViewer(true); break;
         case 5: CallCompanion(); break;
@@ -335,7 +371,12 @@ void HostSession::CallViewer(bool byName) {
     com::Variant result;
     com::ExcepInfo excep;
     // A plain status is fine: the control must only stay sound.
-    (void)d->Invoke(id, flags, args, &result, in_.ConsumeBool() ? &excep : nullptr);
+    std::string call = (member ? member->name : name.empty() ? std::to_string(id) : name) +
+                       " flags " + std::to_string(flags) + " (";
+    for (const com::Variant& a : args) call += Describe(a) + ", ";
+    Trace(call + ")");
+    const com::HRESULT hr = d->Invoke(id, flags, args, &result, in_.ConsumeBool() ? &excep : nullptr);
+    Trace("  -> " + std::to_string(hr));
 }
 
 void HostSession::CallCompanion() {
@@ -400,7 +441,9 @@ com::Variant HostSession::Argument() {
                 case 1: return companion_;
                 default: return picMain_ ? hosting::AsVariant(picMain_) : com::Variant();
             }
-        case 15: return com::Variant(com::ComPtr<com::IUnknown>(com::MakeEnumerator({})));
+        case 15:
+            if (in_.ConsumeBool()) return com::Variant(com::ComPtr<com::IDispatch>());  // Nothing
+            return com::Variant(com::ComPtr<com::IUnknown>(com::MakeEnumerator({})));
         default:
             // A by-reference argument to a variable of the host that holds a plain value.
             scratch_.push_back(Argument());
@@ -509,18 +552,25 @@ void HostSession::InjectInput() {
 
 void HostSession::MoveForm() {
     if (!viewerForm_) return;
-    // Up to the largest site the platform takes (2^28 pixels), but not two such images at once:
-    // the fuzzer's memory limit is 2 GB.
-    static constexpr std::int32_t kSizes[] = {0, 1, 2, 17, 64, 320, 641, 4096, 8192, 1 << 20,
+    // Sizes beyond what the platform takes (2^28 pixels, sides in twips within 32 bits), at
+    // its edges, and empty ones. A site it takes is drawn in every frame: one of more than a
+    // few hundred thousand pixels is made lower, so that frames under the sanitizers stay fast.
+    static constexpr std::int32_t kSizes[] = {0, 1, 2, 17, 64, 320, 641, 4096, 16384, 1 << 20,
+                                              std::numeric_limits<std::int32_t>::max() / 15,
+                                              std::numeric_limits<std::int32_t>::max() / 15 + 1,
                                               std::numeric_limits<std::int32_t>::max(), -1};
+    constexpr std::int64_t kMaxDrawn = std::int64_t{1} << 18, kMaxSite = std::int64_t{1} << 28;
     const auto size = [&] { return kSizes[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kSizes) - 1)]; };
     const std::int32_t x = in_.ConsumeIntegral<std::int16_t>(), y = in_.ConsumeIntegral<std::int16_t>();
     const bool resize = in_.ConsumeBool();
     const std::int32_t w = resize ? size() : viewerForm_->ClientWidth();
-    const std::int32_t h = resize ? size() : viewerForm_->ClientHeight();
+    std::int32_t h = resize ? size() : viewerForm_->ClientHeight();
+    const std::int64_t area = std::int64_t{w} * h;
+    if (area > kMaxDrawn && area <= kMaxSite) h = static_cast<std::int32_t>(kMaxDrawn / w);
     user32::MoveWindow(viewerForm_->hWnd(), x, y, std::max(w, 0), std::max(h, 0));
     if (!resize) return;
     try {
+        Trace("form " + std::to_string(w) + " x " + std::to_string(h));
         viewerForm_->Resize(w, h);
     } catch (const com::Error&) {
         // A size the platform or the control refuses.
@@ -537,9 +587,9 @@ void HostSession::ToggleFault() {
 }
 
 void HostSession::Teardown() {
-    // Only between runs: releasing a control inside its own frame loop's yield is a matter
-    // of its own (tested in the suite), not of this fuzzer.
-    if (teardowns_ >= 3 || hosting::PassDepth() > 1) return;
+    // Also inside a frame loop's yield: the run ends and lets its objects go as it unwinds.
+    if (teardowns_ >= 3) return;
+    Trace("teardown");
     ++teardowns_;
     // The host lets a control go and makes a new one, as a page reload would.
     if (in_.ConsumeBool()) {
