@@ -1,5 +1,6 @@
 // Blt: nearest-pixel stretching, clipping that keeps the mapping, invalid rectangles,
 // format conversion, and the clipper on the primary surface.
+#include "dx7/ddraw/blt.h"
 #include "dx7_fixture.h"
 
 namespace dx7test {
@@ -72,6 +73,28 @@ TEST_F(BltTest, UnstretchedWholeRowsCutAtTheTopAndBottomKeepTheirRows) {
     for (std::int32_t y = 0; y < 3; ++y)
         for (std::int32_t x = 0; x < 3; ++x)
             EXPECT_EQ(dst->GetPixel(x, y), 0xFF000000u | std::uint32_t((y + 2) << 8 | x)) << x << ", " << y;
+}
+
+TEST_F(BltTest, LargeCopiesSharedAmongThreadsLandEveryRow) {
+    // Above a megabyte the rows are copied in bands on the render threads.
+    auto src = Surface(700, 400, PixelFormat::X8R8G8B8);
+    std::vector<std::uint32_t> pattern(700 * 400);
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFF;
+    src->WritePixels(RECT{0, 0, 700, 400}, pattern.data(), 700);
+    for (const auto& [w, h] : {std::pair{700, 400}, {733, 451}}) {
+        auto dst = Surface(w, h, PixelFormat::X8R8G8B8);
+        RECT d{0, 0, w, h}, s{0, 0, 700, 400};
+        ASSERT_EQ(dst->Blt(d, src.get(), s, DDBLT_WAIT), DD_OK);
+        const std::vector<std::uint32_t> got = ReadAll(*dst);
+        std::size_t wrong = 0;
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x) {
+                const auto sx = dx7::StretchSource(x, 700, w), sy = dx7::StretchSource(y, 400, h);
+                wrong += got[std::size_t(y) * std::size_t(w) + std::size_t(x)] !=
+                         (0xFF000000u | pattern[std::size_t(sy) * 700 + std::size_t(sx)]);
+            }
+        EXPECT_EQ(wrong, 0u) << w << " x " << h;
+    }
 }
 
 TEST_F(BltTest, InvalidRectanglesAreReportedAsStatusAndChangeNothing) {
