@@ -49,7 +49,7 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
     imaging::Image picture;
     std::string error;
     if (!imaging::LoadImage(options.picture, picture, error)) {
-        err << "orvo: " << options.picture << ": " << error << "\n";
+        err << "orvo: " << error << "\n";  // the reader's message names the file
         return kExitFatal;
     }
     try {
@@ -103,7 +103,7 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         out.argb.resize(shot.data.size());
         for (std::size_t i = 0; i < shot.data.size(); ++i) out.argb[i] = shot.data[i] | 0xFF000000u;
         if (!imaging::WritePng(options.output, out, error)) {
-            err << "orvo: " << options.output << ": " << error << "\n";
+            err << "orvo: " << error << "\n";  // the writer's message names the file
             return kExitFatal;
         }
         form.CloseSites();
