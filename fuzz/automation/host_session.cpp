@@ -515,6 +515,9 @@ void HostSession::MakeHostObject() {
                         static_cast<Oddity>(in_.ConsumeIntegralInRange<int>(0, static_cast<int>(Oddity::Last) - 1)),
                         in_.ConsumeIntegralInRange(-2, 3))));
                 if (in_.ConsumeBool()) items.push_back(PoolSlot());
+                // A host object that holds the viewer or the companion: a cycle once the
+                // control holds it, which the control's teardown must break.
+                if (in_.ConsumeBool()) items.push_back(in_.ConsumeBool() ? viewer_ : companion_);
                 Keep(com::Variant(MakeOddObject(oddity, in_.ConsumeIntegralInRange(-5, 5), std::move(items))));
                 break;
             }
