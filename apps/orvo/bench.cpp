@@ -39,7 +39,7 @@ constexpr int kWarmUpFrames = 10;
 // The built-in panorama as a JPEG file in the temporary folder, removed with this object: sky
 // above a horizon, coloured bands around the turn, and fine detail that keeps the file honest.
 class TestPanorama {
-  public:
+public:
     TestPanorama() {
         const char* dir = std::getenv("TMPDIR");
         std::string name = std::string(dir && *dir ? dir : "/tmp") + "/orvo-bench-XXXXXX.jpg";
@@ -93,7 +93,7 @@ class TestPanorama {
     TestPanorama& operator=(const TestPanorama&) = delete;
     const std::string& path() const { return path_; }
 
-  private:
+private:
     std::string path_;
 };
 

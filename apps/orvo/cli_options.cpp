@@ -58,18 +58,22 @@ void AddWholeNumberOption(CLI::App& app, const std::string& name, const std::str
 
 }  // namespace
 
-void AddAngleOption(CLI::App& app, std::function<void(std::int32_t)> store, const std::string& what) {
+void AddAngleOption(CLI::App& app, std::function<void(std::int32_t)> store,
+                    const std::string& what) {
     AddWholeNumberOption(app, "--angle", "whole degrees", "DEGREES", std::move(store), what);
 }
 
-void AddHeightOption(CLI::App& app, std::function<void(std::int32_t)> store, const std::string& what) {
+void AddHeightOption(CLI::App& app, std::function<void(std::int32_t)> store,
+                     const std::string& what) {
     AddWholeNumberOption(app, "--height", "a whole number", "H", std::move(store), what);
 }
 
 void AddViewOptions(CLI::App& app, std::int32_t& angle, std::optional<std::int32_t>& height) {
-    AddAngleOption(app, [&angle](std::int32_t v) { angle = v; }, "the heading to look at, whole degrees");
-    AddHeightOption(app, [&height](std::int32_t v) { height = v; },
-                    "the cylinder height (10 to 12000; the control's default is 700)");
+    AddAngleOption(
+        app, [&angle](std::int32_t v) { angle = v; }, "the heading to look at, whole degrees");
+    AddHeightOption(
+        app, [&height](std::int32_t v) { height = v; },
+        "the cylinder height (10 to 12000; the control's default is 700)");
 }
 
 std::string ParseWords(CLI::App& app, const std::vector<std::string>& words) {

@@ -14,8 +14,10 @@ void AddSizeOption(CLI::App& app, std::int32_t& width, std::int32_t& height,
                    const std::string& what);
 // --angle DEGREES (whole degrees) and --height H (a whole number): each hands its value to
 // `store` when given.
-void AddAngleOption(CLI::App& app, std::function<void(std::int32_t)> store, const std::string& what);
-void AddHeightOption(CLI::App& app, std::function<void(std::int32_t)> store, const std::string& what);
+void AddAngleOption(CLI::App& app, std::function<void(std::int32_t)> store,
+                    const std::string& what);
+void AddHeightOption(CLI::App& app, std::function<void(std::int32_t)> store,
+                     const std::string& what);
 // Both, for a view: the heading and the cylinder height (left as it is when not given).
 void AddViewOptions(CLI::App& app, std::int32_t& angle, std::optional<std::int32_t>& height);
 

@@ -25,8 +25,7 @@ struct CommandSpec {
     const char* summary;
     // The exit status for bad arguments of this command.
     int badArguments;
-    std::function<std::function<int()>(CLI::App& sub, std::ostream& out, std::ostream& err)>
-        setUp;
+    std::function<std::function<int()>(CLI::App& sub, std::ostream& out, std::ostream& err)> setUp;
 };
 
 std::string LibraryBesideProgram() { return ExecutableFolder() + "/" + kControlLibraryFile; }

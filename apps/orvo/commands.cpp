@@ -234,7 +234,8 @@ const std::map<std::string, Builder, std::less<>>& Table() {
              for (std::size_t i = 0; i < w.count(); ++i) {
                  const auto& known = TextureFormatNames();
                  if (std::find(known.begin(), known.end(), w.at(i).text) == known.end())
-                     w.Fail("'" + w.at(i).text + "' is not a texture format (one of X8R8G8B8, "
+                     w.Fail("'" + w.at(i).text +
+                            "' is not a texture format (one of X8R8G8B8, "
                             "A8R8G8B8, R5G6B5, X1R5G5B5, A1R5G5B5, A4R4G4B4, or default)");
                  names.push_back(w.at(i).text);
              }
@@ -280,8 +281,7 @@ const std::map<std::string, Builder, std::less<>>& Table() {
              const std::string& op = w.at(0).text;
              const std::optional<faults::Fault> fault = faults::FromName(op);
              if (!fault) {
-                 std::string message =
-                     "'" + op + "' is not an operation that can be made to fail";
+                 std::string message = "'" + op + "' is not an operation that can be made to fail";
                  if (const std::string_view near = NearestFaultName(op); !near.empty())
                      message += " (did you mean " + std::string(near) + "?)";
                  w.Fail(message);

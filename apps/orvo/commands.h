@@ -47,7 +47,9 @@ struct Frames { std::int64_t count; };
 struct TraceFrames {};
 struct TraceDebug {};
 // The texture formats every device lists from now on, by name, in order; none: the default.
-struct Formats { std::optional<std::vector<std::string>> names; };
+struct Formats {
+    std::optional<std::vector<std::string>> names;
+};
 struct Echo { std::string text; };
 struct Mouse { std::int32_t dx, dy; };
 // A press at client pixel (x, y) of the render window, or at its centre without one.
@@ -58,7 +60,9 @@ struct Press {
     std::int32_t shift = 0;  // 1 shift, 2 control, 4 alt
 };
 struct Key { std::string name; std::int32_t code; };
-struct Fail { faults::Fault fault; };
+struct Fail {
+    faults::Fault fault;
+};
 struct Save { std::string name, file; };
 struct Release { std::string name; };
 }  // namespace cmd
@@ -66,8 +70,8 @@ struct Release { std::string name; };
 using CommandKind =
     std::variant<cmd::Form, cmd::New, cmd::Picture, cmd::Box, cmd::StdPicture, cmd::Images,
                  cmd::Timer, cmd::Actions, cmd::Call, cmd::Get, cmd::Put, cmd::Invoke, cmd::Pump,
-                 cmd::Wait, cmd::Frames, cmd::TraceFrames, cmd::TraceDebug, cmd::Formats, cmd::Echo, cmd::Mouse, cmd::Press,
-                 cmd::Key, cmd::Fail, cmd::Save, cmd::Release>;
+                 cmd::Wait, cmd::Frames, cmd::TraceFrames, cmd::TraceDebug, cmd::Formats, cmd::Echo,
+                 cmd::Mouse, cmd::Press, cmd::Key, cmd::Fail, cmd::Save, cmd::Release>;
 
 struct Command {
     int line = 0;

@@ -35,9 +35,12 @@ void Fill(backend::Pixels& p, int x, int y, int w, int h, std::uint32_t c) {
 
 const char* MenuItemName(MenuItem item) {
     switch (item) {
-        case MenuItem::Resume: return "Resume";
-        case MenuItem::SaveView: return "Save view as PNG";
-        case MenuItem::Quit: return "Quit";
+        case MenuItem::Resume:
+            return "Resume";
+        case MenuItem::SaveView:
+            return "Save view as PNG";
+        case MenuItem::Quit:
+            return "Quit";
     }
     return "";
 }

@@ -7,9 +7,9 @@
 
 #include "action_object.h"
 #include "backend/backend.h"
-#include "com/server/activation.h"
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
+#include "com/server/activation.h"
 #include "dx7/d3d/texture_formats.h"
 #include "dx7/ddraw/pixel_format.h"
 #include "hosting/control_array.h"

@@ -57,9 +57,9 @@ bool ScriptRunner::StillBlocked() {
         if (held && loop_.Now() - lastFrameAt_ >= kLongestFrameGap) {
             block_ = block::None{};
             if (!error_ && fatal_.empty())
-                error_ = ScriptError(blockLine_, "frames: no frame was presented for " +
-                                                     std::to_string(int(kLongestFrameGap)) +
-                                                     " seconds");
+                error_ =
+                    ScriptError(blockLine_, "frames: no frame was presented for " +
+                                                std::to_string(int(kLongestFrameGap)) + " seconds");
             End();
             return true;
         }

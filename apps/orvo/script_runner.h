@@ -101,8 +101,8 @@ private:
     std::uint64_t framesAtStart_ = 0;
     std::uint64_t framesAtLastPass_ = 0;
     int frameDepth_ = 0;  // depth of the latest pass that saw new frames during the wait
-    double lastFrameAt_ = 0;  // when the wait began or last saw a new frame
-    int blockLine_ = 0;       // the line that set the wait
+    double lastFrameAt_ = 0;    // when the wait began or last saw a new frame
+    int blockLine_ = 0;         // the line that set the wait
     bool holding_ = false;      // waiting at the top level for a start timer's tick
     bool holdExpired_ = false;  // the timer did not tick within the second: go on
     double holdSince_ = 0;

@@ -4,10 +4,10 @@
 #include <ostream>
 
 #include "backend/headless/headless.h"
-#include "com/server/activation.h"
+#include "cli_options.h"
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
-#include "cli_options.h"
+#include "com/server/activation.h"
 #include "container.h"
 #include "hosting/form.h"
 #include "hosting/picture_box.h"
@@ -30,7 +30,9 @@ std::string Describe(const com::Error& e) {
 
 void AddSnapshotOptions(CLI::App& app, SnapshotOptions& o) {
     app.add_option("PICTURE", o.picture, "the panorama picture (BMP, PNG or JPEG)")->required();
-    app.add_option("-o,--output", o.output, "the PNG file to write")->required()->type_name("OUT.png");
+    app.add_option("-o,--output", o.output, "the PNG file to write")
+        ->required()
+        ->type_name("OUT.png");
     AddSizeOption(app, o.width, o.height, "the form's client area");
     AddViewOptions(app, o.angle, o.cylinderHeight);
 }

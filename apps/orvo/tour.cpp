@@ -128,15 +128,17 @@ TourHotspot ReadHotspot(const Node& n, const std::string& file) {
         const Node p = n.Child("pointer");
         const std::int64_t code = p.Integer(0, 99);
         if (code != 0 && code != 1 && code != 2 && code != 13 && code != 99)
-            p.Fail("must be a pointer code: 0 default, 1 arrow, 2 cross-hair, 13 arrow with "
-                   "hourglass or 99 its icon, not " + p.Shown());
+            p.Fail(
+                "must be a pointer code: 0 default, 1 arrow, 2 cross-hair, 13 arrow with "
+                "hourglass or 99 its icon, not " +
+                p.Shown());
         if (code == 99 && h.icon.empty()) p.Fail("99 shows the icon, but there is no \"icon\"");
         h.pointer = static_cast<std::int16_t>(code);
     }
     if (n.Has("title")) h.title = n.Child("title").Text(true);
     if (n.Has("arriveHeading"))
-        h.arriveHeading =
-            static_cast<std::int32_t>(n.Child("arriveHeading").Integer(-kHeadingLimit, kHeadingLimit));
+        h.arriveHeading = static_cast<std::int32_t>(
+            n.Child("arriveHeading").Integer(-kHeadingLimit, kHeadingLimit));
     return h;
 }
 
@@ -180,8 +182,8 @@ Tour ParseTour(std::string_view text, const std::string& file) {
             pano.cylinderHeight =
                 static_cast<std::int32_t>(p.Child("cylinderHeight").Integer(10, 12000));
         if (p.Has("heading"))
-            pano.heading =
-                static_cast<std::int32_t>(p.Child("heading").Integer(-kHeadingLimit, kHeadingLimit));
+            pano.heading = static_cast<std::int32_t>(
+                p.Child("heading").Integer(-kHeadingLimit, kHeadingLimit));
         links.emplace_back();
         if (p.Has("hotspots")) {
             const Node spots = p.Child("hotspots");
@@ -193,7 +195,8 @@ Tour ParseTour(std::string_view text, const std::string& file) {
                 if (!indexes.insert(h.index).second)
                     s.Child("index").Fail(std::to_string(h.index) +
                                           " is the index of an earlier hotspot here too");
-                if (s.Has("leadsTo")) links.back().emplace_back(pano.hotspots.size(), s.Child("leadsTo"));
+                if (s.Has("leadsTo"))
+                    links.back().emplace_back(pano.hotspots.size(), s.Child("leadsTo"));
                 pano.hotspots.push_back(std::move(h));
             }
         }

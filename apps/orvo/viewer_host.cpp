@@ -127,13 +127,16 @@ void AddViewOptions(CLI::App& app, ViewOptions& o) {
     app.add_option("FILE", o.file,
                    "a tour file (.json) or a single picture; without it, the demo tour");
     AddSizeOption(app, o.width, o.height, "the window's client area");
-    AddAngleOption(app, [&o](std::int32_t v) { o.angle = v; }, "the first heading, instead of the tour's");
-    AddHeightOption(app, [&o](std::int32_t v) { o.cylinderHeight = v; },
-                    "the cylinder height for every panorama (10 to 12000), instead of the tour's");
+    AddAngleOption(
+        app, [&o](std::int32_t v) { o.angle = v; }, "the first heading, instead of the tour's");
+    AddHeightOption(
+        app, [&o](std::int32_t v) { o.cylinderHeight = v; },
+        "the cylinder height for every panorama (10 to 12000), instead of the tour's");
     app.add_flag("--stats", o.stats,
                  "print the frame rate and the time of render, present and wait once a second");
     std::string names;
-    for (std::string_view n : backend::Names()) names += (names.empty() ? "" : ", ") + std::string(n);
+    for (std::string_view n : backend::Names())
+        names += (names.empty() ? "" : ", ") + std::string(n);
     app.add_option("--backend", o.backend, "where the window goes: " + names + " (default sdl)")
         ->type_name("NAME");
     app.add_option("--frames", o.frames, "quit after this many frames (0: when the user quits)")
@@ -212,9 +215,8 @@ void ViewerHost::CreateControls() {
 
     timer_ = hosting::CreateTimer(kTimedEventInterval, true);
     timer_->onTimer = [this] { OnTimedEvent(); };
-    actions_ = com::ComPtr<ActionObject>(new ActionObject("host", [this](const std::string& call) {
-        SetMenuActive(call == "host.ShowMenu");
-    }));
+    actions_ = com::ComPtr<ActionObject>(new ActionObject(
+        "host", [this](const std::string& call) { SetMenuActive(call == "host.ShowMenu"); }));
     com::Variant timer{com::ComPtr<com::IDispatch>(timer_)};
     com::Variant actions{com::ComPtr<com::IDispatch>(actions_)};
     com::late::Call(viewer_, "PassTimedEventReference", {com::Variant::ByRef(timer)});
@@ -233,12 +235,14 @@ std::unique_ptr<ViewerHost::Loaded> ViewerHost::Load(std::size_t index) {
     std::string error;
     if (!imaging::LoadImage(p.picture, picture, error)) com::Raise(com::CTL_E_FILENOTFOUND, error);
     auto loaded = std::make_unique<Loaded>();
-    loaded->box = hosting::CreatePictureBox(window_, 0, 0, hosting::PixelSizeInTwipsX(picture.width),
-                                            hosting::PixelSizeInTwipsY(picture.height));
+    loaded->box =
+        hosting::CreatePictureBox(window_, 0, 0, hosting::PixelSizeInTwipsX(picture.width),
+                                  hosting::PixelSizeInTwipsY(picture.height));
     loaded->box->SetVisible(false);
     {
         backend::Pixels pixels(picture.width, picture.height);
-        for (std::size_t i = 0; i < pixels.data.size(); ++i) pixels.data[i] = picture.argb[i] & 0x00FFFFFF;
+        for (std::size_t i = 0; i < pixels.data.size(); ++i)
+            pixels.data[i] = picture.argb[i] & 0x00FFFFFF;
         picture = imaging::Image{};
         loaded->box->SetImagePixels(pixels);
     }
@@ -270,15 +274,16 @@ std::unique_ptr<ViewerHost::Loaded> ViewerHost::Load(std::size_t index) {
 void ViewerHost::Show(std::size_t index, std::optional<std::int32_t> heading) {
     std::unique_ptr<Loaded> loaded = Load(index);
     const TourPanorama& p = tour_.panoramas[index];
-    const std::int32_t height =
-        p.cylinderHeight.value_or(NaturalCylinderHeight(checked_[index].width, checked_[index].height));
+    const std::int32_t height = p.cylinderHeight.value_or(
+        NaturalCylinderHeight(checked_[index].width, checked_[index].height));
 
     com::Variant box{com::ComPtr<com::IDispatch>(loaded->box)};
     com::Variant images{com::ComPtr<com::IDispatch>(loaded->images)};
     com::late::Call(viewer_, "LoadPictureFromPictureBox", {com::Variant::ByRef(box)});
     com::late::Call(viewer_, "SetCylinderHeight", {com::Variant(height)});
     com::late::Call(viewer_, "PassHotspotsReference", {com::Variant::ByRef(images)});
-    com::late::Call(viewer_, "SetAngle", {com::Variant(NormalHeading(heading.value_or(p.heading)))});
+    com::late::Call(viewer_, "SetAngle",
+                    {com::Variant(NormalHeading(heading.value_or(p.heading)))});
     shown_ = std::move(loaded);
     current_ = index;
     hotspotTitle_.clear();
@@ -362,7 +367,8 @@ void ViewerHost::OnTimedEvent() {
 
 void ViewerHost::OnStripPress(std::int16_t button, float xTwips) {
     if (!menuActive_ || button != 1) return;
-    const auto x = static_cast<std::int32_t>(xTwips / static_cast<float>(hosting::PixelSizeInTwipsX(1)));
+    const auto x =
+        static_cast<std::int32_t>(xTwips / static_cast<float>(hosting::PixelSizeInTwipsX(1)));
     if (const auto item = MenuStrip().ItemAt(x)) Choose(*item);
 }
 
@@ -376,16 +382,18 @@ void ViewerHost::Choose(MenuItem item) {
             break;
         case MenuItem::SaveView: {
             if (saveBox_) break;  // one at a time
-            saveBox_ = hosting::CreatePictureBox(window_, 0, 0,
-                                                 hosting::PixelSizeInTwipsX(options_.width),
-                                                 hosting::PixelSizeInTwipsY(viewHeight_));
+            saveBox_ =
+                hosting::CreatePictureBox(window_, 0, 0, hosting::PixelSizeInTwipsX(options_.width),
+                                          hosting::PixelSizeInTwipsY(viewHeight_));
             saveBox_->SetVisible(false);
             saveTarget_ = com::Variant(com::ComPtr<com::IDispatch>(saveBox_));
             savePresents_ = backend_.Presents();
             com::late::Call(viewer_, "BltToPicBox", {com::Variant::ByRef(saveTarget_)});
             break;
         }
-        case MenuItem::Quit: Quit(); break;
+        case MenuItem::Quit:
+            Quit();
+            break;
     }
 }
 
@@ -532,14 +540,17 @@ void ViewerHost::Teardown() {
 
 int RunView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     // Beyond the control's limits it would clamp the height quietly; say so instead.
-    if (options.cylinderHeight && (*options.cylinderHeight < 10 || *options.cylinderHeight > 12000)) {
-        err << "orvo view: --height: must be from 10 to 12000, not " << *options.cylinderHeight << "\n";
+    if (options.cylinderHeight &&
+        (*options.cylinderHeight < 10 || *options.cylinderHeight > 12000)) {
+        err << "orvo view: --height: must be from 10 to 12000, not " << *options.cylinderHeight
+            << "\n";
         return kExitScriptError;
     }
     if (options.backend == "sdl") {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) {
-            err << "orvo: no display: DISPLAY is not set (orvo snapshot makes a view without one)\n";
+            err << "orvo: no display: DISPLAY is not set (orvo snapshot makes a view without "
+                   "one)\n";
             return kExitFatal;
         }
     }

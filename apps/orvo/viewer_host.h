@@ -111,7 +111,7 @@ private:
     std::ostream& out_;
 
     struct Checked {
-        std::int32_t width = 0, height = 0;  // picture pixels
+        std::int32_t width = 0, height = 0;                   // picture pixels
         std::vector<com::ComPtr<hosting::StdPicture>> icons;  // one a hotspot; empty: none
     };
     std::vector<Checked> checked_;

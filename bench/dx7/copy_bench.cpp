@@ -54,7 +54,11 @@ void BM_Present(benchmark::State& state) {
         benchmark::DoNotOptimize(s.primary->Blt(dest, s.back.get(), src, DDBLT_WAIT));
     PerPixel(state, double(s.w) * s.h);
 }
-BENCHMARK(BM_Present)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Present)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_BltSameSize(benchmark::State& state) {
     Surfaces s(1280, 720);
@@ -69,7 +73,8 @@ BENCHMARK(BM_BltSameSize)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_BltSameSizeRows(benchmark::State& state) {
     Surfaces s(1280, 720);
     RECT dest{1, 0, s.w, s.h}, src{0, 0, s.w - 1, s.h};
-    for (auto _ : state) benchmark::DoNotOptimize(s.other->Blt(dest, s.back.get(), src, DDBLT_WAIT));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.other->Blt(dest, s.back.get(), src, DDBLT_WAIT));
     PerPixel(state, double(s.w - 1) * s.h);
 }
 BENCHMARK(BM_BltSameSizeRows)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -108,6 +113,10 @@ void BM_MemcpyFrame(benchmark::State& state) {
     }
     PerPixel(state, double(n));
 }
-BENCHMARK(BM_MemcpyFrame)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MemcpyFrame)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -15,7 +15,8 @@
 
 namespace {
 
-com::ComPtr<DirectDrawSurface7> MakeSurface(DirectDraw7& dd, std::int32_t w, std::int32_t h, std::int32_t caps) {
+com::ComPtr<DirectDrawSurface7> MakeSurface(DirectDraw7& dd, std::int32_t w, std::int32_t h,
+                                            std::int32_t caps) {
     DDSURFACEDESC2 d;
     d.lFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
     d.ddsCaps.lCaps = caps;
@@ -37,7 +38,8 @@ struct Scene {
         texture = MakeSurface(*dd, texW, texH, DDSCAPS_TEXTURE);
         std::vector<std::uint32_t> row(static_cast<std::size_t>(texW));
         for (std::int32_t y = 0; y < texH; ++y) {
-            for (std::int32_t x = 0; x < texW; ++x) row[std::size_t(x)] = std::uint32_t(x * 7 ^ y * 13) * 0x010203u;
+            for (std::int32_t x = 0; x < texW; ++x)
+                row[std::size_t(x)] = std::uint32_t(x * 7 ^ y * 13) * 0x010203u;
             texture->WritePixels(RECT{0, y, texW, y + 1}, row.data(), texW);
         }
         device = dd->GetDirect3D()->CreateDevice("IID_IDirect3DHALDevice", back.get());
@@ -83,8 +85,8 @@ void BM_Device(benchmark::State& state) {
     }
     const double pixels = double(w) * h;
     state.counters["threads"] = threads;
-    state.counters["time_per_pixel"] =
-        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void DeviceArgs(benchmark::internal::Benchmark* b) {
@@ -107,6 +109,10 @@ void BM_MemsetFrame(benchmark::State& state) {
     state.counters["time_per_pixel"] = benchmark::Counter(
         double(w * h), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MemsetFrame)->Args({640, 480})->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemsetFrame)
+    ->Args({640, 480})
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "bench_pictures.h"
 
 #include <cstdio>  // jpeglib.h needs FILE
+
 #include <jpeglib.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -20,12 +21,15 @@ namespace {
 // Smooth sky with a little sensor noise over busier ground, as a photograph has: the noise
 // gives JPEG and PNG files of a photograph's size rather than of a drawing's.
 std::uint32_t Pixel(int x, int y, int width, int height) {
-    std::uint32_t noise = static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 0x85EBCA6Bu;
+    std::uint32_t noise =
+        static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 0x85EBCA6Bu;
     noise ^= noise >> 15;
     noise *= 0xC2B2AE35u;
     noise ^= noise >> 13;
     const auto r = static_cast<std::uint32_t>(x * 255 / width) ^ (noise & 7);
-    const auto g = static_cast<std::uint32_t>(y < height / 2 ? y * 255 / height : ((x * 7 ^ y * 3) & 0xFF)) ^ (noise >> 8 & 7);
+    const auto g =
+        static_cast<std::uint32_t>(y < height / 2 ? y * 255 / height : ((x * 7 ^ y * 3) & 0xFF)) ^
+        (noise >> 8 & 7);
     const auto b = static_cast<std::uint32_t>(255 - y * 255 / height) ^ (noise >> 16 & 7);
     return 0xFF000000u | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
 }

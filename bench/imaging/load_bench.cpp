@@ -4,10 +4,10 @@
 // start from the file's bytes in memory. Each benchmark also reports, once, the growth of peak
 // resident memory during one call (peak_MB) beside the texture's own size (texture_MB).
 #include <benchmark/benchmark.h>
-#include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
 #include <png.h>
 #include <unistd.h>
+#include <cstdio>  // jpeglib.h needs FILE
 
 #include <cstdio>
 #include <cstring>
@@ -33,8 +33,10 @@ struct Files {
     std::string jpegPath = dir + ".jpg";
     std::string pngPath = dir + ".png";
     Files() {
-        std::ofstream(jpegPath, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
-        std::ofstream(pngPath, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::ofstream(jpegPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+        std::ofstream(pngPath, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
     ~Files() {
         std::remove(jpegPath.c_str());
@@ -68,7 +70,8 @@ void BareJpeg(const std::vector<std::uint8_t>& file, std::uint32_t* rows) {
     cinfo.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&cinfo);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(rows + std::size_t(cinfo.output_scanline) * kWidth);
+        JSAMPROW row =
+            reinterpret_cast<JSAMPROW>(rows + std::size_t(cinfo.output_scanline) * kWidth);
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -93,28 +96,35 @@ void BarePng(const std::vector<std::uint8_t>& file, std::uint32_t* rows) {
     png_set_bgr(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(png, info);
-    for (int y = 0; y < kHeight; ++y) png_read_row(png, reinterpret_cast<png_bytep>(rows + std::size_t(y) * kWidth), nullptr);
+    for (int y = 0; y < kHeight; ++y)
+        png_read_row(png, reinterpret_cast<png_bytep>(rows + std::size_t(y) * kWidth), nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 }
 
 void BM_BareLibjpegTurboIntoBgrx(benchmark::State& state) {
     const Files& f = TheFiles();
-    Report(state, [&] {
-        std::vector<std::uint32_t> rows(std::size_t(kWidth) * kHeight);
-        BareJpeg(f.jpeg, rows.data());
-        benchmark::DoNotOptimize(rows.data());
-    }, f.jpeg.size());
+    Report(
+        state,
+        [&] {
+            std::vector<std::uint32_t> rows(std::size_t(kWidth) * kHeight);
+            BareJpeg(f.jpeg, rows.data());
+            benchmark::DoNotOptimize(rows.data());
+        },
+        f.jpeg.size());
 }
 BENCHMARK(BM_BareLibjpegTurboIntoBgrx)->Unit(benchmark::kMillisecond);
 
 void BM_BareLibpngIntoBgrx(benchmark::State& state) {
     const Files& f = TheFiles();
-    Report(state, [&] {
-        std::vector<std::uint32_t> rows(std::size_t(kWidth) * kHeight);
-        BarePng(f.png, rows.data());
-        benchmark::DoNotOptimize(rows.data());
-    }, f.png.size());
+    Report(
+        state,
+        [&] {
+            std::vector<std::uint32_t> rows(std::size_t(kWidth) * kHeight);
+            BarePng(f.png, rows.data());
+            benchmark::DoNotOptimize(rows.data());
+        },
+        f.png.size());
 }
 BENCHMARK(BM_BareLibpngIntoBgrx)->Unit(benchmark::kMillisecond);
 
@@ -133,10 +143,13 @@ DDSURFACEDESC2 FileLoaderDesc() {
 void SurfaceFromFile(benchmark::State& state, const std::string& path, std::size_t bytes) {
     backend::Install(std::make_unique<backend::Headless>());
     const auto dd = CreateDirectX7()->DirectDrawCreate("");
-    Report(state, [&] {
-        DDSURFACEDESC2 d = FileLoaderDesc();
-        benchmark::DoNotOptimize(dd->CreateSurfaceFromFile(path, d));
-    }, bytes);
+    Report(
+        state,
+        [&] {
+            DDSURFACEDESC2 d = FileLoaderDesc();
+            benchmark::DoNotOptimize(dd->CreateSurfaceFromFile(path, d));
+        },
+        bytes);
 }
 
 void BM_CreateSurfaceFromFileJpeg(benchmark::State& state) {
@@ -157,7 +170,8 @@ void LoadTextureFromFile(benchmark::State& state, const std::string& path, std::
     orvo::MainControl_ID6& c = object->control();
     c.Init(c.lMainHwnd);
     // Each load replaces the texture; the one before is released as the new one is bound.
-    Report(state, [&] { benchmark::DoNotOptimize(c.LoadTextureFromFile(path)); }, bytes);
+    Report(
+        state, [&] { benchmark::DoNotOptimize(c.LoadTextureFromFile(path)); }, bytes);
     c.CleanUp();
     object->CloseSite();
     object = nullptr;

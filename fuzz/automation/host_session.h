@@ -45,9 +45,9 @@ private:
     void CloseCompanion();
 
     void PostStep();
-    void OnPass();   // the posted task of every pass
+    void OnPass();  // the posted task of every pass
     void StartFinalRun();
-    void Step();     // one step chosen by the input
+    void Step();  // one step chosen by the input
     void CallViewer(bool byName);
     void CallCompanion();
     void MakePicture();
@@ -71,7 +71,7 @@ private:
     com::Variant viewer_, companion_;
     com::ComPtr<hosting::PictureBox> picMain_;
     std::vector<com::MemberInfo> members_;  // the viewer's, from its type information
-    std::deque<com::Variant> pool_;  // the host's variables; by-reference arguments point here
+    std::deque<com::Variant> pool_;     // the host's variables; by-reference arguments point here
     std::deque<com::Variant> scratch_;  // plain values passed by reference
     Phase phase_ = Phase::Steps;
     int steps_ = 0;

@@ -17,7 +17,7 @@ public:
         if (!id) return com::E_POINTER;
         if (oddity_ == Oddity::LacksMembers) return com::DISP_E_UNKNOWNNAME;
         // Any name is a member; its id only has to be stable.
-        *id = static_cast<com::DISPID>(std::hash<std::string_view>{}(name) & 0x0FFFFFFF) + 1;
+        *id = static_cast<com::DISPID>(std::hash<std::string_view>{}(name)&0x0FFFFFFF) + 1;
         return com::S_OK;
     }
 
@@ -38,8 +38,8 @@ public:
             case Oddity::Collection:
                 if (id == com::DISPID_NEWENUM) {
                     if (result)
-                        *result = com::Variant(
-                            com::ComPtr<com::IUnknown>(com::MakeEnumerator(items_)));
+                        *result =
+                            com::Variant(com::ComPtr<com::IUnknown>(com::MakeEnumerator(items_)));
                     return com::S_OK;
                 }
                 if (id == com::DISPID_VALUE && !items_.empty()) {

@@ -11,11 +11,11 @@
 namespace orvo::fuzz {
 
 enum class Oddity : std::uint8_t {
-    LacksMembers,   // GetIDsOfNames fails for every name
-    MembersFail,    // every call fails with an automation error
-    WrongTypes,     // every call answers with a string
-    Numbers,        // every call answers with the same number
-    Collection,     // enumerates items (odd objects themselves); other calls answer a number
+    LacksMembers,  // GetIDsOfNames fails for every name
+    MembersFail,   // every call fails with an automation error
+    WrongTypes,    // every call answers with a string
+    Numbers,       // every call answers with the same number
+    Collection,    // enumerates items (odd objects themselves); other calls answer a number
     Last = Collection,
 };
 

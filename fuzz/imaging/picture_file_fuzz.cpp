@@ -28,15 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)installed;
     std::string error;
     const auto decoder = imaging::Decoder::Open(std::span<const std::uint8_t>(data, size), error);
-    if (decoder && std::int64_t{decoder->info().width} * decoder->info().height > kMaxFuzzPixels) return 0;
+    if (decoder && std::int64_t{decoder->info().width} * decoder->info().height > kMaxFuzzPixels)
+        return 0;
 
     try {
         const auto picture = hosting::LoadPicture(fuzzing::InputFile(data, size));
         Check(picture && decoder);
-        Check(picture->PixelWidth() == decoder->info().width && picture->PixelHeight() == decoder->info().height);
+        Check(picture->PixelWidth() == decoder->info().width &&
+              picture->PixelHeight() == decoder->info().height);
         const backend::CursorImage* cursor = picture->AsCursor();
-        Check(cursor && cursor->hotX >= 0 && cursor->hotX < picture->PixelWidth() && cursor->hotY >= 0 &&
-              cursor->hotY < picture->PixelHeight());
+        Check(cursor && cursor->hotX >= 0 && cursor->hotX < picture->PixelWidth() &&
+              cursor->hotY >= 0 && cursor->hotY < picture->PixelHeight());
         backend::Pixels target(16, 16, 0x00808080);
         picture->DrawInto(target, -3, 5);
     } catch (const com::Error& e) {

@@ -55,10 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The size the file states decides what may be decoded.
     std::string error;
     const auto decoder = imaging::Decoder::Open(std::span<const std::uint8_t>(data, size), error);
-    if (decoder && std::int64_t{decoder->info().width} * decoder->info().height > kMaxFuzzPixels) return 0;
+    if (decoder && std::int64_t{decoder->info().width} * decoder->info().height > kMaxFuzzPixels)
+        return 0;
 
     const std::string& path = fuzzing::InputFile(data, size);
-    const std::int32_t w = decoder ? decoder->info().width : 0, h = decoder ? decoder->info().height : 0;
+    const std::int32_t w = decoder ? decoder->info().width : 0,
+                       h = decoder ? decoder->info().height : 0;
     Load(path, Desc(dx7::PixelFormat::X8R8G8B8, 0, 0), w, h);
     Load(path, Desc(dx7::PixelFormat::R5G6B5, 7, 5), 7, 5);
     return 0;

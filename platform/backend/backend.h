@@ -45,7 +45,16 @@ struct MouseCounts {
 // Input that the back end delivers to windows; the hosting message loop dispatches it.
 struct InputEvent {
     // Resize: the user resized a top-level window; x, y are its new client width and height.
-    enum class Kind { MouseDown, MouseUp, KeyDown, KeyUp, Quit, MouseMove, Wheel, Resize } kind = Kind::MouseDown;
+    enum class Kind {
+        MouseDown,
+        MouseUp,
+        KeyDown,
+        KeyUp,
+        Quit,
+        MouseMove,
+        Wheel,
+        Resize
+    } kind = Kind::MouseDown;
     std::int32_t window = 0;  // target window handle; 0 for the one under the cursor / focused
     std::int32_t button = 0;  // 1 left, 2 right, 4 middle (for a move: the buttons held)
     std::int32_t shift = 0;   // 1 shift, 2 control, 4 alt
@@ -72,7 +81,7 @@ struct WindowSnapshot {
 };
 
 class ORVO_BACKEND_API Backend {
-  public:
+public:
     virtual ~Backend() = default;
     virtual std::string_view Name() const = 0;
 

@@ -38,7 +38,8 @@ std::unique_ptr<Backend> Create(std::string_view name) {
         if (e.name == name) return e.make();
     std::string known;
     for (const Entry& e : kBackends) known += (known.empty() ? "" : ", ") + std::string(e.name);
-    throw std::invalid_argument("unknown back end '" + std::string(name) + "' (known: " + known + ")");
+    throw std::invalid_argument("unknown back end '" + std::string(name) + "' (known: " + known +
+                                ")");
 }
 
 }  // namespace backend

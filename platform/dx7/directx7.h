@@ -13,7 +13,7 @@ class DirectDraw7;
 class DirectInput7;
 
 class ORVO_DX7_API DirectX7 final : public dx7::DxObject<DirectX7> {
-  public:
+public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x01}};
 
     // "" selects the default display driver, the only one there is.

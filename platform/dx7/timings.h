@@ -22,13 +22,13 @@ enum class TimedWork : std::uint8_t { Drawing, Presenting };
 // Adds the time from its making to its end to the work's total; a scope inside another of
 // the same work on the same thread adds nothing more.
 class TimedScope {
-  public:
+public:
     explicit TimedScope(TimedWork work);
     ~TimedScope();
     TimedScope(const TimedScope&) = delete;
     TimedScope& operator=(const TimedScope&) = delete;
 
-  private:
+private:
     TimedWork work_;
     std::chrono::steady_clock::time_point start_;
 };

@@ -7,7 +7,8 @@ using gdi::detail::FindAs;
 
 HDC CreateCompatibleDC(HDC hdc) {
     if (hdc != 0 && !FindAs<Dc>(hdc)) return 0;
-    return gdi::detail::Add(Dc{Dc::Kind::Memory, gdi::detail::StockBitmap(), 0, nullptr, {}, {}, {}});
+    return gdi::detail::Add(
+        Dc{Dc::Kind::Memory, gdi::detail::StockBitmap(), 0, nullptr, {}, {}, {}});
 }
 
 BOOL DeleteDC(HDC hdc) {
@@ -48,7 +49,8 @@ namespace gdi {
 HDC CreateDCForPixels(backend::Pixels* pixels, std::function<void(const RECT&)> changed,
                       std::function<void()> willChange) {
     if (!pixels) return 0;
-    return detail::Add(Dc{Dc::Kind::External, 0, 0, pixels, {}, std::move(changed), std::move(willChange)});
+    return detail::Add(
+        Dc{Dc::Kind::External, 0, 0, pixels, {}, std::move(changed), std::move(willChange)});
 }
 
 HDC CreateDCForRows(std::uint32_t* rows, std::int32_t width, std::int32_t height,

@@ -41,7 +41,7 @@ struct Dc {
     backend::Pixels* external = nullptr;   // External over a pixel store
     PixelRows rows{};                      // External over caller rows (when external is null)
     std::function<void(const RECT&)> changed;
-    std::function<void()> willChange;      // External: runs before anything is drawn
+    std::function<void()> willChange;  // External: runs before anything is drawn
 };
 
 using Entry = std::variant<Bitmap, Icon, Dc>;

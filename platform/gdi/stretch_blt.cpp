@@ -82,7 +82,8 @@ BOOL StretchBlt(HDC dst, std::int32_t x, std::int32_t y, std::int32_t w, std::in
     // row is a straight copy.
     const std::size_t count = cols.source.size();
     bool straight = cols.step == 1 && cols.source.front() >= 0;
-    for (std::size_t c = 1; straight && c < count; ++c) straight = cols.source[c] == cols.source[0] + std::int32_t(c);
+    for (std::size_t c = 1; straight && c < count; ++c)
+        straight = cols.source[c] == cols.source[0] + std::int32_t(c);
     for (std::size_t r = 0; r < rows.source.size(); ++r) {
         const std::int32_t sy0 = rows.source[r];
         if (sy0 < 0) continue;

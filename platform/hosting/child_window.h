@@ -12,7 +12,7 @@
 namespace hosting {
 
 class ORVO_HOSTING_API ChildWindow {
-  public:
+public:
     ChildWindow(HWND parent, double leftTw, double topTw, double widthTw, double heightTw,
                 bool visible = true);
     ~ChildWindow();

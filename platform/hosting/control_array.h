@@ -15,7 +15,7 @@
 namespace hosting {
 
 class ORVO_HOSTING_API ControlArray final : public DispatchObject<ControlArray> {
-  public:
+public:
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x06}};
 
     ~ControlArray() override;

@@ -10,7 +10,7 @@
 namespace hosting {
 
 class ORVO_HOSTING_API Form {
-  public:
+public:
     Form(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
          bool visible = true);
     // Closes the sites of its controls, then destroys the window.

@@ -86,7 +86,8 @@ void DispatchInput() {
             case backend::InputEvent::Kind::MouseUp:
             case backend::InputEvent::Kind::KeyUp:
             case backend::InputEvent::Kind::MouseMove:
-            case backend::InputEvent::Kind::Wheel: break;
+            case backend::InputEvent::Kind::Wheel:
+                break;
         }
     }
 }

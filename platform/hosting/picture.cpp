@@ -173,7 +173,8 @@ com::ComPtr<StdPicture> LoadPicture(const std::string& path) {
     backend::Pixels pixels;
     try {
         imaging::GrowingRows rows(pixels.data, info.width, info.height);
-        if (!decoder->DecodeInto(rows, error)) com::Raise(com::CTL_E_INVALIDPICTURE, "Invalid picture");
+        if (!decoder->DecodeInto(rows, error))
+            com::Raise(com::CTL_E_INVALIDPICTURE, "Invalid picture");
         pixels.data.resize(std::size_t(info.width) * std::size_t(info.height));
     } catch (const std::bad_alloc&) {
         com::Raise(CTL_E_OUTOFMEMORY, "Out of memory");
@@ -185,7 +186,8 @@ com::ComPtr<StdPicture> LoadPicture(const std::string& path) {
             return CreateIconPicture({std::move(pixels), info.width / 2, info.height / 2});
         case imaging::Format::Cur:
             return CreateIconPicture({std::move(pixels), info.hotX, info.hotY});
-        default: return com::Make<StdPicture>(std::move(pixels));
+        default:
+            return com::Make<StdPicture>(std::move(pixels));
     }
 }
 

@@ -27,7 +27,7 @@ struct ORVO_HOSTING_API IPictureDisp : com::IDispatch {
 enum PictureType : std::int16_t { vbPicTypeNone = 0, vbPicTypeBitmap = 1, vbPicTypeIcon = 3 };
 
 class ORVO_HOSTING_API StdPicture final : public DispatchObject<StdPicture, IPictureDisp> {
-  public:
+public:
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x03}};
 
     StdPicture();                                    // an empty picture (Type 0)

@@ -39,7 +39,7 @@ constexpr OLE_COLOR vbButtonFace = 0x8000000F;
 ORVO_HOSTING_API std::uint32_t ColorToPixel(OLE_COLOR color);
 
 class ORVO_HOSTING_API PictureBox final : public DispatchObject<PictureBox> {
-  public:
+public:
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x04}};
 
     PictureBox(HWND parent, double leftTw, double topTw, double widthTw, double heightTw);
@@ -133,7 +133,7 @@ private:
     void WillChangeImage();
 
     ChildWindow window_;
-    std::shared_ptr<backend::Pixels> image_;  // stable address for the DC
+    std::shared_ptr<backend::Pixels> image_;    // stable address for the DC
     std::optional<backend::Pixels> nextImage_;  // made before a resize, taken after it
     HDC hdc_ = 0;
     // Image, until the image changes: a picture sharing the image's store, given a copy of its

@@ -10,7 +10,7 @@
 namespace hosting {
 
 class ORVO_HOSTING_API Screen {
-  public:
+public:
     // 1440 / dots per inch of the back end's display, as an integer: 15 at 96 dpi, 12 at 120.
     static std::int32_t TwipsPerPixelX();
     static std::int32_t TwipsPerPixelY();

@@ -1,7 +1,7 @@
 #include "hosting/timer.h"
 
-#include "hosting/message_loop.h"
 #include "hosting/errors.h"
+#include "hosting/message_loop.h"
 #include "hosting/object_registry.h"
 #include "hosting/owner_link.h"
 

@@ -20,7 +20,7 @@ namespace hosting {
 struct OwnerLink;
 
 class ORVO_HOSTING_API Timer final : public DispatchObject<Timer> {
-  public:
+public:
     static constexpr com::IID iid{0x6B1D3C20, 0x52E1, 0x4F0B, {0x9A, 0x31, 0x0C, 0x5E, 0x11, 0x70, 0x20, 0x02}};
 
     Timer(std::int32_t intervalMs, bool enabled);

@@ -122,7 +122,8 @@ void CheckSiteRect(const RECT& r) {
         com::Raise(com::E_INVALIDARG, "The site's rectangle is too large");
     // Width and Height answer in twips, which must fit 32 bits too (a site may be empty in
     // one direction and very long in the other).
-    if (PixelsToTwipsX(r.Right - r.Left) > INT32_MAX || PixelsToTwipsY(r.Bottom - r.Top) > INT32_MAX)
+    if (PixelsToTwipsX(r.Right - r.Left) > INT32_MAX ||
+        PixelsToTwipsY(r.Bottom - r.Top) > INT32_MAX)
         com::Raise(com::E_INVALIDARG, "The site's rectangle is too large");
     // A control is never larger than the largest screen (8K, 2^25 pixels): its picture boxes
     // and whatever it draws with take its size, several times over.

@@ -60,7 +60,7 @@ struct ORVO_HOSTING_API IHostedControl : virtual com::IUnknown {
 inline constexpr std::int64_t kMaxSitePixels = std::int64_t{1} << 25;
 
 class ORVO_HOSTING_API UserControl {
-  public:
+public:
     // Creates the control's window at the design size, parked (no parent, hidden) until sited.
     UserControl(std::int32_t designWidthTw, std::int32_t designHeightTw);
     virtual ~UserControl();

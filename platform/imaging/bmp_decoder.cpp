@@ -15,7 +15,8 @@ public:
 
     bool DecodeInto(RowSink& rows, std::string& error) override {
         bool anyAlpha = false;
-        if (!DecodeDibPixels(header_, info_.height, bytes_.subspan(pixelOffset_), "BMP", rows, anyAlpha, error))
+        if (!DecodeDibPixels(header_, info_.height, bytes_.subspan(pixelOffset_), "BMP", rows,
+                             anyAlpha, error))
             return false;
         // Many writers declare an alpha mask and leave every alpha at 0; such a file is
         // meant opaque, not invisible.

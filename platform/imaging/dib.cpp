@@ -58,7 +58,8 @@ bool WalkRle(const DibHeader& h, std::int64_t height, Bytes data, const char* wh
     std::uint32_t* row = nullptr;
     const auto fillTo = [&](std::int64_t upTo) {
         for (; filled < upTo; ++filled)
-            std::fill_n(rows->Row(static_cast<std::int32_t>(height - 1 - filled)), width, h.palette[0]);
+            std::fill_n(rows->Row(static_cast<std::int32_t>(height - 1 - filled)), width,
+                        h.palette[0]);
     };
     const auto put = [&](std::uint32_t index) {
         if (x < width && y < height) {
@@ -108,8 +109,8 @@ bool WalkRle(const DibHeader& h, std::int64_t height, Bytes data, const char* wh
                 x += code;
             } else {
                 for (int i = 0; i < code; ++i) {
-                    const std::uint8_t b =
-                        data[p + (four ? static_cast<std::size_t>(i / 2) : static_cast<std::size_t>(i))];
+                    const std::uint8_t b = data[p + (four ? static_cast<std::size_t>(i / 2)
+                                                          : static_cast<std::size_t>(i))];
                     put(four ? ((i & 1) ? b & 0x0F : b >> 4) : b);
                 }
             }
@@ -229,14 +230,16 @@ bool ParseDibHeader(Bytes dib, const char* what, bool alpha32, DibHeader& h, std
     return true;
 }
 
-bool CheckRle(const DibHeader& header, std::int64_t height, Bytes pixels, const char* what, std::string& error) {
+bool CheckRle(const DibHeader& header, std::int64_t height, Bytes pixels, const char* what,
+              std::string& error) {
     return WalkRle(header, height, pixels, what, nullptr, error);
 }
 
-bool DecodeDibPixels(const DibHeader& h, std::int64_t height, Bytes pixels, const char* what, RowSink& rows,
-                     bool& anyAlpha, std::string& error) {
+bool DecodeDibPixels(const DibHeader& h, std::int64_t height, Bytes pixels, const char* what,
+                     RowSink& rows, bool& anyAlpha, std::string& error) {
     anyAlpha = false;
-    if (h.compression == kRle8 || h.compression == kRle4) return WalkRle(h, height, pixels, what, &rows, error);
+    if (h.compression == kRle8 || h.compression == kRle4)
+        return WalkRle(h, height, pixels, what, &rows, error);
 
     const std::int64_t width = h.width;
     const std::uint64_t stride = DibStride(width, h.bitCount);

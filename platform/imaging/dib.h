@@ -45,11 +45,12 @@ inline std::uint64_t DibStride(std::int64_t width, std::uint32_t bitCount) {
 
 // Checks that run-length data holds the whole picture, without decoding it (cheap: the cost
 // is the data's length, not the picture's size).
-bool CheckRle(const DibHeader& header, std::int64_t height, Bytes pixels, const char* what, std::string& error);
+bool CheckRle(const DibHeader& header, std::int64_t height, Bytes pixels, const char* what,
+              std::string& error);
 
 // Decodes `height` rows of uncompressed or RLE pixel data into the sink's rows. Returns in
 // `anyAlpha` whether some pixel had an alpha other than 0 (meaningful when there is an alpha mask).
-bool DecodeDibPixels(const DibHeader& header, std::int64_t height, Bytes pixels, const char* what, RowSink& rows,
-                     bool& anyAlpha, std::string& error);
+bool DecodeDibPixels(const DibHeader& header, std::int64_t height, Bytes pixels, const char* what,
+                     RowSink& rows, bool& anyAlpha, std::string& error);
 
 }  // namespace imaging::detail

@@ -71,8 +71,8 @@ std::shared_ptr<detail::FileHandle> OpenRegular(const std::string& path, std::st
 }
 
 // Reads up to `n` bytes at `offset`; fewer only at the end of the file.
-bool ReadAt(const detail::FileHandle& file, std::size_t offset, std::uint8_t* out, std::size_t n, std::size_t& got,
-            std::string& error) {
+bool ReadAt(const detail::FileHandle& file, std::size_t offset, std::uint8_t* out, std::size_t n,
+            std::size_t& got, std::string& error) {
     got = 0;
     while (got < n) {
         const ssize_t r = ::pread(file.fd, out + got, n - got, static_cast<off_t>(offset + got));
@@ -108,7 +108,9 @@ class OwningDecoder final : public Decoder {
 public:
     OwningDecoder(std::vector<std::uint8_t> bytes, std::unique_ptr<Decoder> inner)
         : Decoder(inner->info()), bytes_(std::move(bytes)), inner_(std::move(inner)) {}
-    bool DecodeInto(RowSink& rows, std::string& error) override { return inner_->DecodeInto(rows, error); }
+    bool DecodeInto(RowSink& rows, std::string& error) override {
+        return inner_->DecodeInto(rows, error);
+    }
 
 private:
     std::vector<std::uint8_t> bytes_;  // the inner decoder reads these; moving keeps their place
@@ -130,7 +132,8 @@ std::unique_ptr<Decoder> OpenFile(const std::string& path, std::string& error, b
     std::size_t got = 0;
     if (!ReadAt(*file, 0, head, sizeof head, got, error)) return nullptr;
     unreadable = false;
-    if (Sniff(std::span<const std::uint8_t>(head, got)) == Format::Png) return detail::OpenPngFile(file, error);
+    if (Sniff(std::span<const std::uint8_t>(head, got)) == Format::Png)
+        return detail::OpenPngFile(file, error);
     std::vector<std::uint8_t> bytes;
     unreadable = true;
     if (!ReadAll(*file, bytes, error)) return nullptr;

@@ -59,7 +59,9 @@ namespace {
 class FixedRows final : public RowSink {
 public:
     FixedRows(std::uint32_t* first, std::ptrdiff_t pitch) : first_(first), pitch_(pitch) {}
-    std::uint32_t* Row(std::int32_t y) override { return first_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+    std::uint32_t* Row(std::int32_t y) override {
+        return first_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+    }
 
 private:
     std::uint32_t* first_;

@@ -16,7 +16,9 @@ constexpr std::size_t kEntrySize = 16;
 class IconPngDecoder final : public Decoder {
 public:
     IconPngDecoder(const Info& info, std::unique_ptr<Decoder> png) : Decoder(info), png_(std::move(png)) {}
-    bool DecodeInto(RowSink& rows, std::string& error) override { return png_->DecodeInto(rows, error); }
+    bool DecodeInto(RowSink& rows, std::string& error) override {
+        return png_->DecodeInto(rows, error);
+    }
 
 private:
     std::unique_ptr<Decoder> png_;
@@ -29,7 +31,8 @@ public:
 
     bool DecodeInto(RowSink& rows, std::string& error) override {
         bool anyAlpha = false;
-        if (!DecodeDibPixels(header_, info_.height, colour_, "icon", rows, anyAlpha, error)) return false;
+        if (!DecodeDibPixels(header_, info_.height, colour_, "icon", rows, anyAlpha, error))
+            return false;
         const std::int32_t w = info_.width, h = info_.height;
         // A 32-bit image with real alpha needs no mask; older ones leave alpha 0 and rely on it.
         if (header_.masks[3] != 0 && anyAlpha) return true;

@@ -64,9 +64,11 @@ void OnMessage(j_common_ptr cinfo, int level) {
         case JWRN_EXTRANEOUS_DATA:
             // The arithmetic decoder warns about nothing else when its data is damaged: it
             // stops early and leaves the rest of the scan behind, which shows up here.
-            if (reinterpret_cast<j_decompress_ptr>(cinfo)->arith_code) Fail(cinfo, "corrupt JPEG data: ");
+            if (reinterpret_cast<j_decompress_ptr>(cinfo)->arith_code)
+                Fail(cinfo, "corrupt JPEG data: ");
             break;  // Huffman files: padding some writers leave between markers
-        default: break;  // unknown JFIF or Adobe versions, bad ICC: harmless
+        default:
+            break;  // unknown JFIF or Adobe versions, bad ICC: harmless
     }
 }
 
@@ -81,9 +83,10 @@ void OnProgress(j_common_ptr cinfo) {
     }
     // The arithmetic decoder goes on silently with zeros once it runs into a marker. In a
     // single-scan file that happens only in the last row of blocks, unless data is missing.
-    if (d->arith_code && !d->progressive_mode && d->unread_marker != 0 && !IsRestartMarker(d->unread_marker) &&
-        d->input_iMCU_row + 1 < d->total_iMCU_rows) {
-        std::snprintf(run->message, sizeof run->message, "corrupt JPEG data: the arithmetic-coded data ends early");
+    if (d->arith_code && !d->progressive_mode && d->unread_marker != 0 &&
+        !IsRestartMarker(d->unread_marker) && d->input_iMCU_row + 1 < d->total_iMCU_rows) {
+        std::snprintf(run->message, sizeof run->message,
+                      "corrupt JPEG data: the arithmetic-coded data ends early");
         std::longjmp(run->jump, 1);
     }
 }
@@ -151,7 +154,8 @@ bool RunJpeg(JpegRun* run, Bytes bytes, RowSink* rows) {
     const bool cmyk = IsCmyk(cinfo->jpeg_color_space);
     const bool inverted = cinfo->saw_Adobe_marker != 0;
     while (cinfo->output_scanline < cinfo->output_height) {
-        auto* row = reinterpret_cast<JSAMPROW>(rows->Row(static_cast<std::int32_t>(cinfo->output_scanline)));
+        auto* row = reinterpret_cast<JSAMPROW>(
+            rows->Row(static_cast<std::int32_t>(cinfo->output_scanline)));
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) {  // only a suspending source does that
             std::snprintf(run->message, sizeof run->message, "truncated JPEG data");
             jpeg_destroy_decompress(cinfo);

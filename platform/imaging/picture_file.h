@@ -85,7 +85,7 @@ private:
 
 // Decoders are independent of each other; one decoder is for one thread at a time.
 class ORVO_IMAGING_API Decoder {
-  public:
+public:
     // Opens a decoder on `bytes`, which the caller keeps alive and unchanged for the
     // decoder's lifetime. Returns nullptr and a message on failure.
     static std::unique_ptr<Decoder> Open(std::span<const std::uint8_t> bytes, std::string& error);

@@ -10,8 +10,8 @@
 
 #include <csetjmp>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "imaging/detail.h"
@@ -116,8 +116,8 @@ void Release(png_structp png, png_voidp p) {
 
 // Reads the header, and with rows also the pixels. Returns false with run->message set.
 bool RunPng(PngRun* run, RowSink* rows) {
-    png_structp png =
-        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run, OnError, OnWarning, run, Allocate, Release);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run, OnError, OnWarning, run,
+                                               Allocate, Release);
     if (png == nullptr) {
         std::snprintf(run->message, sizeof run->message, "out of memory");
         return false;
@@ -172,7 +172,8 @@ bool RunPng(PngRun* run, RowSink* rows) {
     // Each interlace pass fills in its own pixels of the same rows.
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < run->height; ++y)
-            png_read_row(png, reinterpret_cast<png_bytep>(rows->Row(static_cast<std::int32_t>(y))), nullptr);
+            png_read_row(png, reinterpret_cast<png_bytep>(rows->Row(static_cast<std::int32_t>(y))),
+                         nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
@@ -225,7 +226,8 @@ private:
     std::vector<std::uint8_t> window_;
 };
 
-std::unique_ptr<Decoder> Open(PngStream stream, std::vector<std::uint8_t> window, std::string& error) {
+std::unique_ptr<Decoder> Open(PngStream stream, std::vector<std::uint8_t> window,
+                              std::string& error) {
     stream.window = &window;
     PngRun run = stream.Start();
     if (!RunPng(&run, nullptr)) {
@@ -243,7 +245,9 @@ std::unique_ptr<Decoder> Open(PngStream stream, std::vector<std::uint8_t> window
 
 }  // namespace
 
-std::unique_ptr<Decoder> OpenPng(Bytes bytes, std::string& error) { return Open(PngStream{bytes, {}}, {}, error); }
+std::unique_ptr<Decoder> OpenPng(Bytes bytes, std::string& error) {
+    return Open(PngStream{bytes, {}}, {}, error);
+}
 
 std::unique_ptr<Decoder> OpenPngFile(std::shared_ptr<FileHandle> file, std::string& error) {
     try {

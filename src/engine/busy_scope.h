@@ -36,8 +36,7 @@
 namespace orvo {
 
 struct BusyScope {
-    BusyScope(MainControl_ID6& control, int MainControl_ID6::*depth)
-        : c(control), counter(depth) {
+    BusyScope(MainControl_ID6& control, int MainControl_ID6::*depth) : c(control), counter(depth) {
         ++(c.*counter);
     }
     ~BusyScope() {

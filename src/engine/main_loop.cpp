@@ -1,6 +1,6 @@
 // The frame loop: one frame after another until EndNow, yielding to the host between frames.
-#include "com/core/error.h"
 #include <utility>
+#include "com/core/error.h"
 
 #include "control/viewer/main_control.h"
 #include "engine/busy_scope.h"

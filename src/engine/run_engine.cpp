@@ -1,8 +1,8 @@
 // The engine run: deferred start through the one-shot timer, a single-frame run, and the
 // run sequence itself.
 #include "com/core/error.h"
-#include "engine/busy_scope.h"
 #include "control/viewer/main_control.h"
+#include "engine/busy_scope.h"
 #include "hosting/msgbox.h"
 #include "hosting/unhandled_error.h"
 #include "render/mod_math.h"

@@ -1,8 +1,8 @@
 // Hotspots under the view centre: the pointer of each frame and the hotspot click.
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
-#include "hosting/picture.h"
 #include "control/viewer/main_control.h"
+#include "hosting/picture.h"
 #include "input/view_centre.h"
 
 namespace orvo {

@@ -17,9 +17,8 @@ namespace {
 std::int32_t RoundToLong(double v) {
     const double r = std::nearbyint(v);
     if (std::isnan(r)) com::Raise(com::CTL_E_OVERFLOW);
-    return static_cast<std::int32_t>(
-        std::clamp<double>(r, std::numeric_limits<std::int32_t>::min(),
-                           std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<double>(r, std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max()));
 }
 }  // namespace
 

@@ -154,7 +154,7 @@ TYPED_TEST_P(BackendConformance, AMessageBoxReturnsTheButtonPressed) {
 REGISTER_TYPED_TEST_SUITE_P(BackendConformance, DescribesItsScreen,
                             TheCursorCannotLeaveTheClipNorTheScreen,
                             RelativeMotionIsCountedOnceAndReadOnce,
-                            PressesArriveInOrderForTheirWindow,
-                            WaitingEndsAtTheDeadlineOrWithInput, AMessageBoxReturnsTheButtonPressed);
+                            PressesArriveInOrderForTheirWindow, WaitingEndsAtTheDeadlineOrWithInput,
+                            AMessageBoxReturnsTheButtonPressed);
 
 }  // namespace backend::conformance

@@ -15,10 +15,15 @@ std::string KeyName(int keyCode) {
     if (keyCode >= 'A' && keyCode <= 'Z') return std::string(1, char(keyCode - 'A' + 'a'));
     if (keyCode >= '0' && keyCode <= '9') return std::string(1, char(keyCode));
     switch (keyCode) {
-        case 27: return "Escape";
-        case 13: return "Return";
-        case 32: return "space";
-        default: ADD_FAILURE() << "no key name for " << keyCode; return "space";
+        case 27:
+            return "Escape";
+        case 13:
+            return "Return";
+        case 32:
+            return "space";
+        default:
+            ADD_FAILURE() << "no key name for " << keyCode;
+            return "space";
     }
 }
 
@@ -32,8 +37,7 @@ struct SdlDriver {
 
     // Raw motion counts only while one of the back end's windows has the keyboard.
     static void Focus(Sdl& b, const WindowSnapshot& w) {
-        if (!b.HasFocus(w.hwnd))
-            Shell("xdotool windowfocus --sync " + Hex(b.XWindowOf(w.hwnd)));
+        if (!b.HasFocus(w.hwnd)) Shell("xdotool windowfocus --sync " + Hex(b.XWindowOf(w.hwnd)));
         EXPECT_TRUE(PumpUntil(b, [&] { return b.HasFocus(w.hwnd); }));
     }
     static void Motion(Backend& backend, int dx, int dy) {
@@ -42,8 +46,9 @@ struct SdlDriver {
         if (!b.XWindowOf(pad.hwnd)) b.WindowChanged(pad);
         Focus(b, pad);
         // The pointer is first put where a relative move cannot hit the screen's edge.
-        EXPECT_TRUE(Shell("xdotool mousemove_relative -- " + std::to_string(dx) + " " +
-                          std::to_string(dy)).ok);
+        EXPECT_TRUE(
+            Shell("xdotool mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy))
+                .ok);
     }
     static void Key(Backend& backend, const WindowSnapshot& w, int keyCode) {
         Sdl& b = Of(backend);
@@ -56,7 +61,8 @@ struct SdlDriver {
         const int xButton = button == 2 ? 3 : button == 4 ? 2 : 1;
         EXPECT_TRUE(Shell("xdotool mousemove --sync --window " + Hex(b.XWindowOf(w.hwnd)) + " " +
                           std::to_string(client.x) + " " + std::to_string(client.y) + " click " +
-                          std::to_string(xButton)).ok);
+                          std::to_string(xButton))
+                        .ok);
     }
     // The box shows in the back end's call; a helper presses Return in it once it is there.
     static void AnswerNextMessageBox(Backend&) {

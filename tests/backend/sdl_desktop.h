@@ -24,7 +24,8 @@ inline bool HaveDisplay() {
 
 // Skips the running test (from a helper too: GoogleTest then skips its body).
 inline void SkipWithoutDisplay() {
-    if (!HaveDisplay()) GTEST_SKIP() << "needs an X display (DISPLAY is not set; CI runs these under Xvfb)";
+    if (!HaveDisplay())
+        GTEST_SKIP() << "needs an X display (DISPLAY is not set; CI runs these under Xvfb)";
 }
 
 // Runs a shell command; its standard output, or nullopt-like "" with ok false on failure.
@@ -34,7 +35,8 @@ struct Output {
 };
 inline Output Shell(const std::string& command) {
     Output out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"), pclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"),
+                                               pclose);
     if (!pipe) return out;
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe.get())) out.text += buffer;

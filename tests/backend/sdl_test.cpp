@@ -38,12 +38,15 @@ protected:
     // Relative motion read until it reaches (dx, dy) or time is up.
     POINT CountsUntil(std::int64_t dx, std::int64_t dy, double seconds = 3.0) {
         std::int64_t sx = 0, sy = 0;
-        PumpUntil(*b_, [&] {
-            const MouseCounts c = b_->ReadMouseCounts();
-            sx += c.dx;
-            sy += c.dy;
-            return sx == dx && sy == dy;
-        }, seconds);
+        PumpUntil(
+            *b_,
+            [&] {
+                const MouseCounts c = b_->ReadMouseCounts();
+                sx += c.dx;
+                sy += c.dy;
+                return sx == dx && sy == dy;
+            },
+            seconds);
         return POINT{std::int32_t(sx), std::int32_t(sy)};
     }
     bool PointerComesTo(POINT root) {
@@ -51,12 +54,15 @@ protected:
     }
     std::vector<InputEvent> InputUntil(InputEvent::Kind kind, double seconds = 3.0) {
         std::vector<InputEvent> all;
-        PumpUntil(*b_, [&] {
-            for (const InputEvent& e : b_->TakeInput()) all.push_back(e);
-            for (const InputEvent& e : all)
-                if (e.kind == kind) return true;
-            return false;
-        }, seconds);
+        PumpUntil(
+            *b_,
+            [&] {
+                for (const InputEvent& e : b_->TakeInput()) all.push_back(e);
+                for (const InputEvent& e : all)
+                    if (e.kind == kind) return true;
+                return false;
+            },
+            seconds);
         return all;
     }
     static const InputEvent* Find(const std::vector<InputEvent>& events, InputEvent::Kind kind) {
@@ -96,7 +102,8 @@ TEST_F(SdlDesktop, TheHeldPointerStaysOnItsPixelThroughMovesFocusChangesAndWindo
     EXPECT_EQ(b_->CursorPos(), (POINT{260, 220}));
 
     // Another program's window takes the keyboard: nothing is counted, the pointer stays.
-    const Window other = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 700, 100, 200, 200, 0, 0, 0);
+    const Window other =
+        XCreateSimpleWindow(x_, DefaultRootWindow(x_), 700, 100, 200, 200, 0, 0, 0);
     XMapRaised(x_, other);
     XSync(x_, False);
     Shell("xdotool windowfocus --sync " + Hex(other));
@@ -104,7 +111,8 @@ TEST_F(SdlDesktop, TheHeldPointerStaysOnItsPixelThroughMovesFocusChangesAndWindo
     (void)b_->ReadMouseCounts();
     Shell("xdotool mousemove_relative -- 30 30");
     EXPECT_TRUE(PointerComesTo(POINT{260, 220}));
-    PumpUntil(*b_, [] { return false; }, 0.2);
+    PumpUntil(
+        *b_, [] { return false; }, 0.2);
     const MouseCounts away = b_->ReadMouseCounts();
     EXPECT_EQ((POINT{away.dx, away.dy}), (POINT{0, 0}));
 
@@ -184,7 +192,8 @@ TEST_F(SdlDesktop, PointerShapesAreTheOnesTheServerShows) {
         Shown s;
         if (XFixesCursorImage* c = XFixesGetCursorImage(x_)) {
             s = Shown{c->width, c->height, c->xhot, c->yhot, {}};
-            for (int i = 0; i < c->width * c->height; ++i) s.argb.push_back(std::uint32_t(c->pixels[i]));
+            for (int i = 0; i < c->width * c->height; ++i)
+                s.argb.push_back(std::uint32_t(c->pixels[i]));
             XFree(c);
         }
         return s;
@@ -192,7 +201,8 @@ TEST_F(SdlDesktop, PointerShapesAreTheOnesTheServerShows) {
     auto show = [&](std::int32_t pointer, const CursorImage* custom) {
         const Shown before = current();
         b_->SetCursorShape(pointer, custom);
-        PumpUntil(*b_, [&] { return !(current() == before); }, 1.0);
+        PumpUntil(
+            *b_, [&] { return !(current() == before); }, 1.0);
         return current();
     };
 
@@ -308,7 +318,8 @@ TEST_F(SdlDesktop, TheWindowManagersResizeAndCloseReachTheHost) {
     EXPECT_TRUE(PumpUntil(*b_, [&] { return mapState() == IsUnmapped; }));
     bigger.visible = true;
     b_->WindowChanged(bigger);
-    EXPECT_TRUE(PumpUntil(*b_, [&] { return mapState() == IsViewable && b_->HasFocus(form.hwnd); }));
+    EXPECT_TRUE(
+        PumpUntil(*b_, [&] { return mapState() == IsViewable && b_->HasFocus(form.hwnd); }));
     (void)b_->TakeInput();
     SendDeleteWindow(id);
     events = InputUntil(InputEvent::Kind::Quit);
@@ -382,7 +393,10 @@ TEST(SdlWithoutDisplay, CreatingItFailsWithOneLineNamingDISPLAY) {
     const std::string unset = message();
     setenv("DISPLAY", ":4711", 1);
     const std::string missing = message();
-    if (had) setenv("DISPLAY", saved.c_str(), 1); else unsetenv("DISPLAY");
+    if (had)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 
     EXPECT_NE(unset.find("DISPLAY is not set"), std::string::npos) << unset;
     EXPECT_NE(missing.find("':4711' named by DISPLAY"), std::string::npos) << missing;

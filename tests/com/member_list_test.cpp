@@ -12,8 +12,8 @@ using namespace com;
 
 namespace {
 
-constexpr IID kGadgetIid{0x5A3B1E01, 0x1111, 0x4222,
-                         {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x67}};
+constexpr IID kGadgetIid{
+    0x5A3B1E01, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x67}};
 
 class Gadget final : public Object<IDispatch> {
 public:
@@ -54,11 +54,13 @@ public:
                     text += "!";
                     return std::string("method");
                 }>("Twin", 4, {"text"}),
-                EarlyBound<&G::Flip, true>({"Flip", 5, MemberKind::Method,
+                EarlyBound<&G::Flip, true>({"Flip",
+                                            5,
+                                            MemberKind::Method,
                                             {ParamInfo{"flag", VT_BOOL, false, true}},
                                             VT_BOOL}),
                 Method<[](G&, IDispatch* other) { return other != nullptr; }>("Takes", 6,
-                                                                               {"other"}),
+                                                                              {"other"}),
                 Get<[](G& g) { return ComPtr<IDispatch>(&g); }>("Self", 7),
             });
         return table;
@@ -87,7 +89,10 @@ TEST(MemberList, TypeInformationComesFromTheSignaturesInListOrder) {
         {"Width", 1, MemberKind::PropertyPut, VT_EMPTY, {{"value", VT_R4, false, false}}},
         {"Colour", 2, MemberKind::PropertyGet, VT_I4, {}},
         {"Colour", 2, MemberKind::PropertyPut, VT_EMPTY, {{"c", VT_I4, false, false}}},
-        {"Slide", 3, MemberKind::Method, VT_I2,
+        {"Slide",
+         3,
+         MemberKind::Method,
+         VT_I2,
          {{"by", VT_I2, false, false}, {"times", VT_I2, false, true}}},
         {"Twin", 4, MemberKind::PropertyGet, VT_BSTR, {}},
         {"Twin", 4, MemberKind::Method, VT_BSTR, {{"text", VT_BSTR, true, false}}},
@@ -203,9 +208,9 @@ TEST(MemberList, TwoMembersOfOneKindOnOneIdAreRefused) {
     };
     EXPECT_THROW(build(), std::logic_error);
     auto distinctKinds = [] {
-        DispatchTable<Twice> table("_Twice", kGadgetIid, 0,
-                                   {Method<[](Twice&) {}>("A", 1),
-                                    Get<[](Twice&) { return std::int32_t{1}; }>("A", 1)});
+        DispatchTable<Twice> table(
+            "_Twice", kGadgetIid, 0,
+            {Method<[](Twice&) {}>("A", 1), Get<[](Twice&) { return std::int32_t{1}; }>("A", 1)});
     };
     EXPECT_NO_THROW(distinctKinds());
 }

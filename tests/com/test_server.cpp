@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "com/server/class_factory.h"
 #include "com/core/dispatch_server.h"
+#include "com/server/class_factory.h"
 #include "com/server/self_registration.h"
 #include "com/server/server_exports.h"
 

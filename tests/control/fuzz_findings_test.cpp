@@ -10,8 +10,8 @@ namespace {
 // its length in twips does not fit the control's Width: it is refused, and nothing changes.
 TEST_F(ViewerTest, ASiteLongerThanItsTwipsCanSayIsRefused) {
     Site(320, 240);
-    for (RECT r : {RECT{0, 0, INT32_MAX, 0}, RECT{0, 0, 0, INT32_MAX},
-                   RECT{0, 0, INT32_MAX / 15 + 1, 0}}) {
+    for (RECT r :
+         {RECT{0, 0, INT32_MAX, 0}, RECT{0, 0, 0, INT32_MAX}, RECT{0, 0, INT32_MAX / 15 + 1, 0}}) {
         EXPECT_EQ(viewer->MoveSite(r), com::E_INVALIDARG) << r.Right << " x " << r.Bottom;
         EXPECT_EQ(c().Width(), 320 * 15);
         EXPECT_EQ(c().Height(), 240 * 15);

@@ -194,8 +194,7 @@ TEST_F(HostMisuseTest, TeardownBreaksReferenceCyclesThroughTheHostsObjects) {
         ASSERT_EQ(self->PassTimedEventReference(me), com::S_OK);
         auto monitor = com::Make<EventMonitorObject>();
         ASSERT_EQ(monitor->SetMainControlRef(self.get()), com::S_OK);
-        Variant companion(
-            com::ComPtr<com::IDispatch>(static_cast<com::IDispatch*>(monitor.get())));
+        Variant companion(com::ComPtr<com::IDispatch>(static_cast<com::IDispatch*>(monitor.get())));
         ASSERT_EQ(self->PassActionObjectReference(companion), com::S_OK);
         monitor->CloseSite();
         self->CloseSite();

@@ -29,10 +29,14 @@ struct Case {
 
 const char* Name(Where w) {
     switch (w) {
-        case Where::RunYield: return "yield of a run";
-        case Where::HostLoopYield: return "yield of a host-called MainLoop";
-        case Where::ModalBox: return "modal box of a frame";
-        case Where::PauseInYield: return "Pause inside a yield";
+        case Where::RunYield:
+            return "yield of a run";
+        case Where::HostLoopYield:
+            return "yield of a host-called MainLoop";
+        case Where::ModalBox:
+            return "modal box of a frame";
+        case Where::PauseInYield:
+            return "Pause inside a yield";
     }
     return "";
 }
@@ -190,23 +194,30 @@ const std::vector<std::pair<std::string, Case>>& Cases() {
         {"Init", {"refused", Outcome::Refused, End::ByStop}},
         {"CleanUp", {"refused", Outcome::Refused, End::ByStop}},
         {"MainLoop", {"refused", Outcome::Refused, End::ByStop}},
-        {"LoadTextureFromPictureBox", {"texture replaced between frames", Outcome::Accepted, End::ByStop}},
-        {"LoadTextureFromSTDPicture", {"texture replaced between frames", Outcome::Accepted, End::ByStop}},
+        {"LoadTextureFromPictureBox",
+         {"texture replaced between frames", Outcome::Accepted, End::ByStop}},
+        {"LoadTextureFromSTDPicture",
+         {"texture replaced between frames", Outcome::Accepted, End::ByStop}},
         {"LoadPictureFromPictureBox", {"served by the next frame", Outcome::Accepted, End::ByStop}},
         {"BltToPicBox", {"served by the next frame", Outcome::Accepted, End::ByStop}},
         {"Pause", {"waits, pumping", Outcome::Accepted, End::ByStop}},
-        {"form resized to 0 x 0", {"frames go on, presenting nothing", Outcome::Accepted, End::ByStop}},
+        {"form resized to 0 x 0",
+         {"frames go on, presenting nothing", Outcome::Accepted, End::ByStop}},
         {"form resized beyond any screen", {"refused", Outcome::Refused, End::ByStop}},
-        {"site closed", {"loop ends; released as the run unwinds", Outcome::Accepted, End::ByItself}},
-        {"form closed", {"loop ends; released as the run unwinds", Outcome::Accepted, End::ByItself}},
+        {"site closed",
+         {"loop ends; released as the run unwinds", Outcome::Accepted, End::ByItself}},
+        {"form closed",
+         {"loop ends; released as the run unwinds", Outcome::Accepted, End::ByItself}},
         {"companion released", {"loop ends after the yield", Outcome::Accepted, End::ByItself}},
-        {"host drops its reference", {"the form keeps the control; the run goes on", Outcome::Accepted, End::ByStop}},
+        {"host drops its reference",
+         {"the form keeps the control; the run goes on", Outcome::Accepted, End::ByStop}},
     };
     return cases;
 }
 
 TEST_F(ReentrancyTest, EveryCaseHasItsOutcomeWhereverTheEngineIsReentered) {
-    for (Where where : {Where::RunYield, Where::HostLoopYield, Where::ModalBox, Where::PauseInYield}) {
+    for (Where where :
+         {Where::RunYield, Where::HostLoopYield, Where::ModalBox, Where::PauseInYield}) {
         for (const auto& [what, expect] : Cases()) {
             // A fresh viewer and form for each case.
             TearDown();

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "com/server/activation.h"
 #include "com/registry/registry.h"
+#include "com/server/activation.h"
 #include "com/server/self_registration.h"
 #include "control/server/identity.h"
 #include "control/viewer/main_control_interface.h"

@@ -18,8 +18,8 @@
 #include <random>
 
 #include "host_objects.h"
-#include "pump.h"
 #include "hosting/message_loop.h"
+#include "pump.h"
 #include "render/full_turn.h"
 #include "user32/user32.h"
 #include "viewer_fixture.h"
@@ -81,14 +81,14 @@ protected:
         if (headless->PresentCount() == lastPresents) return;  // no frame since the last pass
         lastPresents = headless->PresentCount();
         // The host's menu calls, taken as they come: the record holds only the latest.
-        for (const std::string& call : actions->calls) ++(call == "ShowMenu" ? figures.menusShown : figures.menusHidden);
+        for (const std::string& call : actions->calls)
+            ++(call == "ShowMenu" ? figures.menusShown : figures.menusHidden);
         actions->calls.clear();
         if (checkpointFrame && lastPresents > checkpointFrame) {
             Sample();
             checkpointFrame = 0;
         }
-        if (hosting::Now() >= end && !checkpointFrame && !rss.empty() &&
-            lastCheckpoint >= end) {
+        if (hosting::Now() >= end && !checkpointFrame && !rss.empty() && lastCheckpoint >= end) {
             viewer->StopEngine();
             return;
         }
@@ -197,12 +197,20 @@ protected:
         ++figures.events;
         const HWND render = c().picMain->hWnd();
         switch (std::uniform_int_distribution<int>(0, 19)(random)) {
-            case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7: {
                 std::uniform_int_distribution<int> d(-40, 40);
                 headless->InjectMouseMotion(d(random), d(random));
                 break;
             }
-            case 8: case 9: {  // a left click on the view: captures the cursor, hits hotspots
+            case 8:
+            case 9: {  // a left click on the view: captures the cursor, hits hotspots
                 backend::InputEvent e;
                 e.kind = backend::InputEvent::Kind::MouseDown;
                 e.window = render;
@@ -228,14 +236,16 @@ protected:
                 headless->InjectInput(e);
                 break;
             }
-            case 12: case 13: {
+            case 12:
+            case 13: {
                 Variant box = ObjectOf(panoramas[random() % panoramas.size()]);
                 ASSERT_EQ(viewer->LoadPictureFromPictureBox(box), com::S_OK);
                 reloadPending = true;
                 ++figures.reloads;
                 break;
             }
-            case 14: case 15: {
+            case 14:
+            case 15: {
                 requestedAngle = std::uniform_int_distribution<int>(-720, 720)(random);
                 if (requestedAngle == -1) requestedAngle = 0;  // -1 asks for nothing
                 ASSERT_EQ(viewer->SetAngle(requestedAngle), com::S_OK);
@@ -243,7 +253,8 @@ protected:
                 ++figures.angles;
                 break;
             }
-            case 16: case 17: {
+            case 16:
+            case 17: {
                 Variant target = ObjectOf(snapshot);
                 if (random() % 3 == 0)
                     ASSERT_EQ(viewer->DoBltToPicMain(), com::S_OK);
@@ -326,8 +337,8 @@ TEST_F(SoakTest, EngineServesEveryRequestAndMemoryStaysFlat) {
         if (::testing::Test::HasFatalFailure()) viewer->StopEngine();
     });
     ASSERT_EQ(viewer->StartEngine(), com::S_OK);
-    const bool ended = PumpUntil([&] { return hosting::Now() > end && !c().bEngineRunning; },
-                                 seconds + 30);
+    const bool ended =
+        PumpUntil([&] { return hosting::Now() > end && !c().bEngineRunning; }, seconds + 30);
     hosting::SetPassHook(nullptr);
     headless->onPresent = nullptr;
     headless->onClipChanged = nullptr;
@@ -338,20 +349,22 @@ TEST_F(SoakTest, EngineServesEveryRequestAndMemoryStaysFlat) {
     const long rssPeak = *std::max_element(rss.begin(), rss.end());
     figures.frames = headless->PresentCount();
 
-    std::printf("soak: %.0f s, seed %u: %llu frames, %llu events (%llu clicks, %llu hotspot hits, "
-                "%llu Escapes, %llu captures, %llu resizes, menu shown %llu and hidden %llu times), reloads %llu/%llu served, angles %llu/%llu, "
-                "snapshots %llu/%llu; resident memory %ld KB at start, %ld KB after warm-up, "
-                "%ld KB at the end (%zu checkpoints, highest %ld KB)\n",
-                seconds, static_cast<unsigned>(EnvNumber("ORVO_SOAK_SEED", 1)),
-                (unsigned long long)figures.frames, (unsigned long long)figures.events,
-                (unsigned long long)figures.clicks, (unsigned long long)figures.hotspotHits,
-                (unsigned long long)figures.escapes, (unsigned long long)figures.captures,
-                (unsigned long long)figures.resizes,
-                (unsigned long long)figures.menusShown, (unsigned long long)figures.menusHidden,
-                (unsigned long long)figures.reloadsServed, (unsigned long long)figures.reloads,
-                (unsigned long long)figures.anglesServed, (unsigned long long)figures.angles,
-                (unsigned long long)figures.snapshotsServed, (unsigned long long)figures.snapshots,
-                rssStart / 1024, rssWarm / 1024, rssEnd / 1024, rss.size(), rssPeak / 1024);
+    std::printf(
+        "soak: %.0f s, seed %u: %llu frames, %llu events (%llu clicks, %llu hotspot hits, "
+        "%llu Escapes, %llu captures, %llu resizes, menu shown %llu and hidden %llu times), "
+        "reloads %llu/%llu served, angles %llu/%llu, "
+        "snapshots %llu/%llu; resident memory %ld KB at start, %ld KB after warm-up, "
+        "%ld KB at the end (%zu checkpoints, highest %ld KB)\n",
+        seconds, static_cast<unsigned>(EnvNumber("ORVO_SOAK_SEED", 1)),
+        (unsigned long long)figures.frames, (unsigned long long)figures.events,
+        (unsigned long long)figures.clicks, (unsigned long long)figures.hotspotHits,
+        (unsigned long long)figures.escapes, (unsigned long long)figures.captures,
+        (unsigned long long)figures.resizes, (unsigned long long)figures.menusShown,
+        (unsigned long long)figures.menusHidden, (unsigned long long)figures.reloadsServed,
+        (unsigned long long)figures.reloads, (unsigned long long)figures.anglesServed,
+        (unsigned long long)figures.angles, (unsigned long long)figures.snapshotsServed,
+        (unsigned long long)figures.snapshots, rssStart / 1024, rssWarm / 1024, rssEnd / 1024,
+        rss.size(), rssPeak / 1024);
     EXPECT_TRUE(headless->MessageBoxes().empty()) << headless->MessageBoxes().front().text;
     // Escape and right presses show the host's menu, clicks on the view hide it again.
     EXPECT_GT(figures.menusShown, 0u);

@@ -66,20 +66,23 @@ TEST_F(BltTest, UnstretchedWholeRowsCutAtTheTopAndBottomKeepTheirRows) {
     // Rows of pixel (x, y) = y << 8 | x; the destination starts two rows above the surface.
     auto src = Surface(3, 6);
     for (std::int32_t y = 0; y < 6; ++y)
-        for (std::int32_t x = 0; x < 3; ++x) src->SetPixel(x, y, 0xFF000000u | std::uint32_t(y << 8 | x));
+        for (std::int32_t x = 0; x < 3; ++x)
+            src->SetPixel(x, y, 0xFF000000u | std::uint32_t(y << 8 | x));
     auto dst = Surface(3, 3);
     RECT d{0, -2, 3, 4}, s{0, 0, 3, 6};
     EXPECT_EQ(dst->Blt(d, src.get(), s, 0), DD_OK);
     for (std::int32_t y = 0; y < 3; ++y)
         for (std::int32_t x = 0; x < 3; ++x)
-            EXPECT_EQ(dst->GetPixel(x, y), 0xFF000000u | std::uint32_t((y + 2) << 8 | x)) << x << ", " << y;
+            EXPECT_EQ(dst->GetPixel(x, y), 0xFF000000u | std::uint32_t((y + 2) << 8 | x))
+                << x << ", " << y;
 }
 
 TEST_F(BltTest, LargeCopiesSharedAmongThreadsLandEveryRow) {
     // Above a megabyte the rows are copied in bands on the render threads.
     auto src = Surface(700, 400, PixelFormat::X8R8G8B8);
     std::vector<std::uint32_t> pattern(700 * 400);
-    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFF;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFF;
     src->WritePixels(RECT{0, 0, 700, 400}, pattern.data(), 700);
     for (const auto& [w, h] : {std::pair{700, 400}, {733, 451}}) {
         auto dst = Surface(w, h, PixelFormat::X8R8G8B8);

@@ -35,13 +35,15 @@ protected:
 
     Setup Make(const Scene& s) {
         Setup out;
-        out.target = Surface(s.width, s.height, s.targetFormat, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
+        out.target =
+            Surface(s.width, s.height, s.targetFormat, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
         out.target->Fill(0xFF203040u);
         out.texture = Surface(s.texWidth, s.texHeight, s.textureFormat, DDSCAPS_TEXTURE);
         std::vector<std::uint32_t> row(static_cast<std::size_t>(s.texWidth));
         for (std::int32_t y = 0; y < s.texHeight; ++y) {
             for (std::int32_t x = 0; x < s.texWidth; ++x)
-                row[std::size_t(x)] = std::uint32_t(x * 2654435761u ^ y * 40503u) | (x == 0 ? 0xFF0000u : 0u);
+                row[std::size_t(x)] =
+                    std::uint32_t(x * 2654435761u ^ y * 40503u) | (x == 0 ? 0xFF0000u : 0u);
             out.texture->WritePixels(RECT{0, y, s.texWidth, y + 1}, row.data(), s.texWidth);
         }
         out.device = dd->GetDirect3D()->CreateDevice("IID_IDirect3DHALDevice", out.target.get());
@@ -75,7 +77,8 @@ protected:
         static const std::vector<CylinderStrip> strips = BuildCylinder(100, 700, 254);
         for (const auto& [yaw, pitch] : {std::pair{0.0f, 0.0f}, {3.1f, 0.3f}, {6.2f, 6.0f}}) {
             View(device, yaw, pitch);
-            for (const auto& s : strips) device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, s.data(), 4, 0);
+            for (const auto& s : strips)
+                device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, s.data(), 4, 0);
         }
         View(device, 0.4f, 0.2f);
         std::vector<D3DVERTEX> floor{{-40, -3, 30, 0, 0, 0, -1.5f, -2.25f},
@@ -90,7 +93,8 @@ protected:
         device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, wall.data(), 4, 0);
     }
 
-    std::vector<std::uint32_t> Render(const Scene& s, bool straight, InstructionSet set, int threads) {
+    std::vector<std::uint32_t> Render(const Scene& s, bool straight, InstructionSet set,
+                                      int threads) {
         Setup e = Make(s);
         e.device->SetStraightRasterization(straight);
         e.device->SetInstructionSet(set);
@@ -106,10 +110,18 @@ TEST_F(DeviceTilesTest, EveryInstructionSetAndWorkerCountDrawsTheStraightforward
         {"window of odd size", 333, 257, 1000, 500},
         {"last tile column five pixels wide", 197, 90, 256, 128},
         {"power-of-two texture", 640, 480, 2048, 1024},
-        {"viewport inside the target", 300, 200, 512, 256, PixelFormat::X8R8G8B8, PixelFormat::X8R8G8B8,
-         D3DVIEWPORT7{37, 21, 201, 150, 0, 1}},
-        {"alpha texture into an alpha target", 130, 70, 96, 48, PixelFormat::A8R8G8B8, PixelFormat::A8R8G8B8},
-        {"sixteen-bit target, modulated", 200, 130, 300, 150, PixelFormat::R5G6B5, PixelFormat::X8R8G8B8, {},
+        {"viewport inside the target", 300, 200, 512, 256, PixelFormat::X8R8G8B8,
+         PixelFormat::X8R8G8B8, D3DVIEWPORT7{37, 21, 201, 150, 0, 1}},
+        {"alpha texture into an alpha target", 130, 70, 96, 48, PixelFormat::A8R8G8B8,
+         PixelFormat::A8R8G8B8},
+        {"sixteen-bit target, modulated",
+         200,
+         130,
+         300,
+         150,
+         PixelFormat::R5G6B5,
+         PixelFormat::X8R8G8B8,
+         {},
          true},
         {"sixteen-bit texture", 150, 100, 64, 64, PixelFormat::X8R8G8B8, PixelFormat::A4R4G4B4},
     };
@@ -119,7 +131,8 @@ TEST_F(DeviceTilesTest, EveryInstructionSetAndWorkerCountDrawsTheStraightforward
         if (!s.viewport.lWidth && s.targetFormat == PixelFormat::X8R8G8B8) {
             EXPECT_EQ(std::count(reference.begin(), reference.end(), 0xFF203040u), 0) << s.name;
         }
-        for (InstructionSet set : {InstructionSet::Portable, InstructionSet::Avx2, InstructionSet::Avx512}) {
+        for (InstructionSet set :
+             {InstructionSet::Portable, InstructionSet::Avx2, InstructionSet::Avx512}) {
             if (!dx7::d3d::Supports(set)) continue;
             for (int threads : {1, 2, 7, all}) {
                 const std::vector<std::uint32_t> got = Render(s, false, set, threads);
@@ -127,9 +140,10 @@ TEST_F(DeviceTilesTest, EveryInstructionSetAndWorkerCountDrawsTheStraightforward
                 std::size_t differ = 0, first = 0;
                 for (std::size_t i = 0; i < got.size(); ++i)
                     if (got[i] != reference[i] && differ++ == 0) first = i;
-                EXPECT_EQ(differ, 0u) << s.name << ", " << dx7::d3d::InstructionSetName(set) << ", " << threads
-                                      << " threads: first at (" << first % std::size_t(s.width) << ", "
-                                      << first / std::size_t(s.width) << ")";
+                EXPECT_EQ(differ, 0u)
+                    << s.name << ", " << dx7::d3d::InstructionSetName(set) << ", " << threads
+                    << " threads: first at (" << first % std::size_t(s.width) << ", "
+                    << first / std::size_t(s.width) << ")";
             }
         }
     }
@@ -168,10 +182,15 @@ TEST_F(DeviceTilesTest, TheDefaultWorkerCountComesFromTheEnvironment) {
     const char* saved = std::getenv("ORVO_RENDER_THREADS");
     const std::string keep = saved ? saved : "";
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-    for (const auto& [value, expected] : {std::pair{"3", 3}, {"1", 1}, {"0", cores}, {"x", cores}, {"", cores}}) {
+    for (const auto& [value, expected] :
+         {std::pair{"3", 3}, {"1", 1}, {"0", cores}, {"x", cores}, {"", cores}}) {
         setenv("ORVO_RENDER_THREADS", value, 1);
-        auto target = Surface(8, 8, PixelFormat::X8R8G8B8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
-        EXPECT_EQ(dd->GetDirect3D()->CreateDevice("IID_IDirect3DHALDevice", target.get())->RenderThreads(), expected)
+        auto target =
+            Surface(8, 8, PixelFormat::X8R8G8B8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
+        EXPECT_EQ(dd->GetDirect3D()
+                      ->CreateDevice("IID_IDirect3DHALDevice", target.get())
+                      ->RenderThreads(),
+                  expected)
             << "\"" << value << "\"";
     }
     if (saved)

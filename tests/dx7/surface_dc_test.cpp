@@ -55,7 +55,8 @@ TEST_F(SurfaceDcTest, UnstretchedCopiesMoveTheRowsIntoTheClippedContext) {
     for (auto format : {dx7::PixelFormat::X8R8G8B8, dx7::PixelFormat::R5G6B5}) {
         auto s = Surface(5, 4, format);
         for (std::int32_t y = 0; y < 4; ++y)
-            for (std::int32_t x = 0; x < 5; ++x) s->SetPixel(x, y, 0xFF000000u | std::uint32_t(x * 0x300000 + y * 0x1800 + 0x88));
+            for (std::int32_t x = 0; x < 5; ++x)
+                s->SetPixel(x, y, 0xFF000000u | std::uint32_t(x * 0x300000 + y * 0x1800 + 0x88));
         const HDC mem = CreateCompatibleDC(0);
         const HBITMAP target = gdi::CreateBitmapFromPixels(backend::Pixels(4, 3, 0x0A0B0C));
         SelectObject(mem, target);
@@ -65,7 +66,8 @@ TEST_F(SurfaceDcTest, UnstretchedCopiesMoveTheRowsIntoTheClippedContext) {
             for (std::int32_t x = 0; x < 4; ++x) {
                 std::uint32_t want = 0x0A0B0C;
                 if (x >= 2 && y >= 1) want = s->GetPixel(x - 1, y) & 0xFFFFFF;
-                EXPECT_EQ(GetPixel(mem, x, y), RGB(std::uint8_t(want >> 16), std::uint8_t(want >> 8), std::uint8_t(want)))
+                EXPECT_EQ(GetPixel(mem, x, y), RGB(std::uint8_t(want >> 16),
+                                                   std::uint8_t(want >> 8), std::uint8_t(want)))
                     << int(format) << " at " << x << ", " << y;
             }
         DeleteDC(mem);

@@ -100,8 +100,7 @@ TEST_F(PictureBoxTest, HostSizesAreBoundedLikePicturesAndAFailedWriteChangesNoth
     // Past the most pixels a picture may have: refused before anything changes.
     EXPECT_EQ(Fails([&] { com::late::Put(v, "Width", com::Variant(2147483646.0)); }),
               com::AutomationError(7));
-    EXPECT_EQ(Fails([&] { box->Move(0, 0, 16384.0 * 15, 16385.0 * 15); }),
-              com::AutomationError(7));
+    EXPECT_EQ(Fails([&] { box->Move(0, 0, 16384.0 * 15, 16385.0 * 15); }), com::AutomationError(7));
     EXPECT_FLOAT_EQ(box->Width(), 1500);
     EXPECT_FLOAT_EQ(box->Height(), 750);
     EXPECT_EQ(box->ImagePixels().width, 100);

@@ -56,12 +56,14 @@ protected:
                  std::string error;
                  return LoadImage(path, image, error);
              }},
-            {"LoadPicture", [](const std::string& path) { return hosting::LoadPicture(path) != nullptr; }},
+            {"LoadPicture",
+             [](const std::string& path) { return hosting::LoadPicture(path) != nullptr; }},
             {"texture X8R8G8B8", surface(dx7::PixelFormat::X8R8G8B8)},
             {"texture R5G6B5", surface(dx7::PixelFormat::R5G6B5)},
         };
     }
-    static bool Fails(const std::function<bool(const std::string&)>& load, const std::string& path) {
+    static bool Fails(const std::function<bool(const std::string&)>& load,
+                      const std::string& path) {
         try {
             return !load(path);
         } catch (const com::Error& e) {
@@ -119,7 +121,8 @@ TEST_F(EntryPoints, SpecialFilesFailAtOnce) {
             ADD_FAILURE() << "read";
         } catch (const com::Error& e) {
             EXPECT_EQ(e.hr(), com::REGDB_E_READREGDB);
-            EXPECT_NE(e.description().find("not a regular file"), std::string::npos) << e.description();
+            EXPECT_NE(e.description().find("not a regular file"), std::string::npos)
+                << e.description();
         }
         if (old) {
             ::setenv("ORVO_REGISTRY", saved.c_str(), 1);
@@ -151,7 +154,8 @@ TEST_F(EntryPoints, APngTextureDoesNotHoldItsFile) {
     std::uint32_t seed = 7;
     for (int y = 0; y < h; ++y) {
         Bytes row(std::size_t(w) * 3);
-        for (std::uint8_t& v : row) v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        for (std::uint8_t& v : row)
+            v = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
         layout.rows.push_back(std::move(row));
     }
     const std::string path = dir.File("noise.png");
@@ -159,7 +163,8 @@ TEST_F(EntryPoints, APngTextureDoesNotHoldItsFile) {
     layout.rows = {};
     constexpr std::int64_t texture = std::int64_t{w} * h * 4;
     DDSURFACEDESC2 d = TextureDesc(dx7::PixelFormat::X8R8G8B8);
-    const auto cost = PeakResidentGrowth([&] { ASSERT_EQ(dd->CreateSurfaceFromFile(path, d)->Width(), w); });
+    const auto cost =
+        PeakResidentGrowth([&] { ASSERT_EQ(dd->CreateSurfaceFromFile(path, d)->Width(), w); });
     if (cost) {
         EXPECT_LT(*cost, texture * 11 / 10 + Shadow(texture));
     }

@@ -81,7 +81,9 @@ TEST(Files, OpenFileDecodesAsTheBytesDoAndSaysWhyItFailed) {
     PngSpec png{.width = 300, .height = 700, .colorType = 2, .bitDepth = 8, .interlaced = true};
     for (int y = 0; y < png.height; ++y) {
         Bytes row(static_cast<std::size_t>(png.width) * 3);
-        for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(y) * 17) ^ (i >> 3));
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] =
+                static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(y) * 17) ^ (i >> 3));
         png.rows.push_back(row);
     }
     JpegSpec jpeg{.width = 40, .height = 30};

@@ -74,7 +74,9 @@ TEST(HostileFiles, AHugePictureInAFewBytesStillLoads) {
     ASSERT_TRUE(LoadImage(path, image, error)) << error;
     ASSERT_EQ(image.width, kHuge);
     ASSERT_EQ(image.height, kHuge);
-    const auto at = [&](int x, int y) { return image.argb[std::size_t(y) * kHuge + std::size_t(x)]; };
+    const auto at = [&](int x, int y) {
+        return image.argb[std::size_t(y) * kHuge + std::size_t(x)];
+    };
     EXPECT_EQ(at(0, kHuge - 1), 0xFF0000FFu);  // the one run, on the bottom row
     EXPECT_EQ(at(254, kHuge - 1), 0xFF0000FFu);
     EXPECT_EQ(at(255, kHuge - 1), 0xFF000000u);
@@ -98,12 +100,17 @@ TEST(HostileFiles, SpecialFilesFailAtOnce) {
 TEST(HostileFiles, DamagedArithmeticCodedJpegsFail) {
     for (const bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "sequential");
-        JpegSpec layout{.width = 96, .height = 512, .quality = 90, .progressive = progressive, .arithmetic = true};
+        JpegSpec layout{.width = 96,
+                        .height = 512,
+                        .quality = 90,
+                        .progressive = progressive,
+                        .arithmetic = true};
         // Busy content, as in a photograph: smooth gradients code to so few bytes that damage
         // hardly changes how many the decoder takes.
         std::uint32_t seed = 12345;
         layout.samples.resize(96 * 512 * 3);
-        for (std::uint8_t& v : layout.samples) v = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+        for (std::uint8_t& v : layout.samples)
+            v = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
         const Bytes jpeg = MakeJpeg(layout);
         JpegSpec huffman = layout;
         huffman.arithmetic = false;
@@ -126,7 +133,9 @@ TEST(HostileFiles, DamagedArithmeticCodedJpegsFail) {
             EXPECT_NE(d.error.find("corrupt JPEG data"), std::string::npos) << d.error;
         }
         // Cut short, or a marker in the middle of the coded data.
-        EXPECT_FALSE(Decode(Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(data + span / 2))).ok);
+        EXPECT_FALSE(
+            Decode(Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(data + span / 2)))
+                .ok);
         Bytes marker = jpeg;
         marker[data + span / 3] = 0xFF;
         marker[data + span / 3 + 1] = 0xD4;

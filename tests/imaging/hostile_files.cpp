@@ -21,7 +21,8 @@ std::optional<std::int64_t> StatusKb(const char* field) {
 }
 
 void PutBe32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 void AppendBe32(Bytes& b, std::uint32_t v) {
@@ -41,7 +42,8 @@ void SetPngHeight(Bytes& png, int height) {
 
 Bytes GreyRows(int width, int rows) {
     Bytes samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows));
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7 / 5);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint8_t>(i * 7 / 5);
     return samples;
 }
 
@@ -63,7 +65,11 @@ std::optional<std::int64_t> PeakResidentGrowth(const std::function<void()>& work
 }
 
 Bytes LyingPng(int width, int realRows, int height, bool interlaced) {
-    PngSpec layout{.width = width, .height = realRows, .colorType = 0, .bitDepth = 8, .interlaced = interlaced};
+    PngSpec layout{.width = width,
+                   .height = realRows,
+                   .colorType = 0,
+                   .bitDepth = 8,
+                   .interlaced = interlaced};
     const Bytes samples = GreyRows(width, realRows);
     for (int y = 0; y < realRows; ++y)
         layout.rows.emplace_back(samples.begin() + static_cast<std::ptrdiff_t>(y) * width,
@@ -74,7 +80,11 @@ Bytes LyingPng(int width, int realRows, int height, bool interlaced) {
 }
 
 Bytes LyingJpeg(int width, int realRows, int height, bool progressive) {
-    JpegSpec layout{.width = width, .height = realRows, .components = 1, .quality = 80, .progressive = progressive};
+    JpegSpec layout{.width = width,
+                    .height = realRows,
+                    .components = 1,
+                    .quality = 80,
+                    .progressive = progressive};
     layout.samples = GreyRows(width, realRows);
     Bytes jpeg = MakeJpeg(layout);
     for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
@@ -91,10 +101,10 @@ Bytes IconAround(const Bytes& png, bool cursor) {
     Bytes ico;
     AppendLe(ico, 0, 2);
     AppendLe(ico, cursor ? 2 : 1, 2);
-    AppendLe(ico, 1, 2);  // one picture
-    AppendLe(ico, 0, 4);  // 256 x 256 in the directory, no colour count
-    AppendLe(ico, cursor ? 3 : 1, 2);     // planes or hot spot x
-    AppendLe(ico, cursor ? 4 : 32, 2);    // bits per pixel or hot spot y
+    AppendLe(ico, 1, 2);                // one picture
+    AppendLe(ico, 0, 4);                // 256 x 256 in the directory, no colour count
+    AppendLe(ico, cursor ? 3 : 1, 2);   // planes or hot spot x
+    AppendLe(ico, cursor ? 4 : 32, 2);  // bits per pixel or hot spot y
     AppendLe(ico, static_cast<std::uint32_t>(png.size()), 4);
     AppendLe(ico, 22, 4);
     ico.insert(ico.end(), png.begin(), png.end());
@@ -113,7 +123,8 @@ Bytes RleBmp(int width, int height, const Bytes& data) {
 
 Bytes CutRleBmp(int width, int height) {
     Bytes runs;
-    for (int x = 0; x < width; x += 255) runs.insert(runs.end(), {static_cast<std::uint8_t>(std::min(255, width - x)), 1});
+    for (int x = 0; x < width; x += 255)
+        runs.insert(runs.end(), {static_cast<std::uint8_t>(std::min(255, width - x)), 1});
     runs.insert(runs.end(), {0, 0});  // the end of the first line, and then nothing
     return RleBmp(width, height, runs);
 }
@@ -121,7 +132,8 @@ Bytes CutRleBmp(int width, int height) {
 Bytes TinyRleBmp(int width, int height) {
     // A delta moves up as far as it may; the rows it passes keep palette entry 0 (black).
     Bytes runs{255, 1};
-    for (int left = height - 1; left > 0; left -= 255) runs.insert(runs.end(), {0, 2, 0, static_cast<std::uint8_t>(std::min(255, left))});
+    for (int left = height - 1; left > 0; left -= 255)
+        runs.insert(runs.end(), {0, 2, 0, static_cast<std::uint8_t>(std::min(255, left))});
     runs.insert(runs.end(), {0, 1});
     return RleBmp(width, height, runs);
 }

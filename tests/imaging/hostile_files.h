@@ -22,7 +22,9 @@ inline constexpr bool kAddressSanitizer = true;
 #else
 inline constexpr bool kAddressSanitizer = false;
 #endif
-inline constexpr std::int64_t Shadow(std::int64_t reservedBytes) { return kAddressSanitizer ? reservedBytes / 8 : 0; }
+inline constexpr std::int64_t Shadow(std::int64_t reservedBytes) {
+    return kAddressSanitizer ? reservedBytes / 8 : 0;
+}
 
 // What a damaged or lying file under 1 MB may cost before it fails, when it claims a picture
 // of `claimedPixels`.

@@ -83,7 +83,7 @@ struct JpegSpec {
     int components = 3;  // 1 gray, 3 RGB, 4 CMYK
     int quality = 95;
     bool progressive = false;
-    bool arithmetic = false;  // arithmetic coding in place of Huffman tables
+    bool arithmetic = false;    // arithmetic coding in place of Huffman tables
     bool adobeInverted = true;  // CMYK stored as 255 - ink, as Adobe writers do
     bool ycck = false;          // CMYK input stored as YCCK
     Bytes samples{};  // width * height * components, rows top to bottom

@@ -144,7 +144,8 @@ TEST_F(SnapshotTest, APictureIsHeldOnceByTheBoxAndOnceByTheTexture) {
         EXPECT_LT(*cost, bytes * 5 / 2 + 2 * imaging::test::Shadow(bytes));
     }
 
-    imaging::test::WriteBytes(dir.File("lying.png"), imaging::test::LyingPng(16384, 8, 16384, false));
+    imaging::test::WriteBytes(dir.File("lying.png"),
+                              imaging::test::LyingPng(16384, 8, 16384, false));
     o.picture = dir.File("lying.png");
     cost = imaging::test::PeakResidentGrowth([&] { status = RunSnapshot(o, err); });
     EXPECT_EQ(status, 1);

@@ -4,11 +4,11 @@
 // button end the run with the pointer free.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <regex>
 #include <sstream>
-#include <unistd.h>
 
 #include "../imaging/test_pictures.h"
 #include "backend/headless/headless.h"
@@ -110,117 +110,117 @@ Tour Demo() {
 
 TEST_F(ViewerHostTest, DemoTourOpensFacingADoorThatTheFirstClickGoesThrough) {
     backend::Pixels first;
-    const int status = Play(
-        Demo(),
-        {
-            Frames(3),
-            [&](ViewerHost& h) {
-                EXPECT_EQ(h.Title(), "Meadow - Door to the Harbour - orvo");
-                EXPECT_EQ(user32::GetWindowText(h.Window()), h.Title());
-                // Held on the view's centre pixel.
-                const auto clip = screen->CursorClip();
-                EXPECT_TRUE(clip && clip->Right - clip->Left == 1 && clip->Bottom - clip->Top == 1);
-                first = ViewOnScreen();
-                // Turning away leaves the door; turning back shows the first view again.
-                screen->InjectMouseMotion(400, 0);
-                return true;
-            },
-            Frames(3),
-            [&](ViewerHost& h) {
-                EXPECT_EQ(h.Title(), "Meadow - orvo");
-                EXPECT_NE(ViewOnScreen().data, first.data);
-                screen->InjectMouseMotion(-400, 0);
-                return true;
-            },
-            Frames(3),
-            [&](ViewerHost& h) {
-                EXPECT_EQ(ViewOnScreen().data, first.data);
-                EXPECT_EQ(h.Title(), "Meadow - Door to the Harbour - orvo");
-                Press(PicMain(h), 1);
-                return true;
-            },
-            [&](ViewerHost& h) { return h.CurrentPanorama() == 1; },
-            Frames(3),
-            [&](ViewerHost& h) {
-                // Arrived facing the next door, the view captured as before.
-                EXPECT_EQ(h.Title(), "Harbour - Door to the Dunes - orvo");
-                EXPECT_NE(ViewOnScreen().data, first.data);
-                EXPECT_TRUE(screen->CursorClip());
-                Key('Q', 2);
-                return true;
-            },
-        });
+    const int status =
+        Play(Demo(), {
+                         Frames(3),
+                         [&](ViewerHost& h) {
+                             EXPECT_EQ(h.Title(), "Meadow - Door to the Harbour - orvo");
+                             EXPECT_EQ(user32::GetWindowText(h.Window()), h.Title());
+                             // Held on the view's centre pixel.
+                             const auto clip = screen->CursorClip();
+                             EXPECT_TRUE(clip && clip->Right - clip->Left == 1 &&
+                                         clip->Bottom - clip->Top == 1);
+                             first = ViewOnScreen();
+                             // Turning away leaves the door; turning back shows the first view
+                             // again.
+                             screen->InjectMouseMotion(400, 0);
+                             return true;
+                         },
+                         Frames(3),
+                         [&](ViewerHost& h) {
+                             EXPECT_EQ(h.Title(), "Meadow - orvo");
+                             EXPECT_NE(ViewOnScreen().data, first.data);
+                             screen->InjectMouseMotion(-400, 0);
+                             return true;
+                         },
+                         Frames(3),
+                         [&](ViewerHost& h) {
+                             EXPECT_EQ(ViewOnScreen().data, first.data);
+                             EXPECT_EQ(h.Title(), "Meadow - Door to the Harbour - orvo");
+                             Press(PicMain(h), 1);
+                             return true;
+                         },
+                         [&](ViewerHost& h) { return h.CurrentPanorama() == 1; },
+                         Frames(3),
+                         [&](ViewerHost& h) {
+                             // Arrived facing the next door, the view captured as before.
+                             EXPECT_EQ(h.Title(), "Harbour - Door to the Dunes - orvo");
+                             EXPECT_NE(ViewOnScreen().data, first.data);
+                             EXPECT_TRUE(screen->CursorClip());
+                             Key('Q', 2);
+                             return true;
+                         },
+                     });
     EXPECT_EQ(status, 0) << errors;
     EXPECT_FALSE(screen->CursorClip());
 }
 
 TEST_F(ViewerHostTest, EscapeBringsTheMenuWhoseSaveViewWritesWhatTheWindowShows) {
-    const std::int32_t saveX = 150; // inside "Save view as PNG"
+    const std::int32_t saveX = 150;  // inside "Save view as PNG"
     ASSERT_EQ(MenuStrip().ItemAt(saveX), MenuItem::SaveView);
     ASSERT_EQ(MenuStrip().ItemAt(10), MenuItem::Resume);
     std::uint32_t inactive = 0;
     const int status = Play(
-        Demo(),
-        {
-            Frames(2),
-            [&](ViewerHost& h) {
-                EXPECT_FALSE(h.MenuActive());
-                inactive = h.Strip()->ImagePixels().at(1, 1);
-                Key(27);
-                return true;
-            },
-            [&](ViewerHost& h) { return h.MenuActive(); },
-            [&](ViewerHost& h) {
-                EXPECT_FALSE(screen->CursorClip());  // the pointer is free for the menu
-                EXPECT_NE(h.Strip()->ImagePixels().at(1, 1), inactive);
-                Press(h.Strip()->hWnd(), 1, saveX, 10);
-                return true;
-            },
-            [&](ViewerHost& h) { return !h.SavedViews().empty(); },
-            [&](ViewerHost& h) {
-                imaging::Image saved;
-                std::string error;
-                EXPECT_TRUE(imaging::LoadImage(h.SavedViews()[0], saved, error)) << error;
-                const backend::Pixels view = ViewOnScreen();
-                EXPECT_EQ(saved.width, view.width);
-                EXPECT_EQ(saved.height, view.height);
-                for (std::uint32_t& p : saved.argb) p &= 0x00FFFFFF;
-                EXPECT_EQ(saved.argb, view.data);
-                EXPECT_EQ(h.SavedViews()[0], "orvo-view-1.png");
-                // Resume captures the mouse again and puts the strip away.
-                Press(h.Strip()->hWnd(), 1, 10, 10);
-                return true;
-            },
-            [&](ViewerHost& h) { return !h.MenuActive(); },
-            [&](ViewerHost& h) {
-                EXPECT_TRUE(screen->CursorClip());
-                // A right click brings the menu back; the strip's Quit ends the run.
-                Press(PicMain(h), 2);
-                return true;
-            },
-            [&](ViewerHost& h) { return h.MenuActive(); },
-            [&](ViewerHost& h) {
-                // A left press on the view while free: the control's HideMenu puts the strip
-                // away, and the press captures without going through a door.
-                Press(PicMain(h), 1);
-                return true;
-            },
-            [&](ViewerHost& h) { return !h.MenuActive(); },
-            Frames(3),
-            [&](ViewerHost& h) {
-                EXPECT_EQ(h.CurrentPanorama(), 0u);
-                EXPECT_TRUE(screen->CursorClip());
-                Press(PicMain(h), 2);
-                return true;
-            },
-            [&](ViewerHost& h) { return h.MenuActive(); },
-            [&](ViewerHost& h) {
-                const std::int32_t quitX = 340;
-                EXPECT_EQ(MenuStrip().ItemAt(quitX), MenuItem::Quit);
-                Press(h.Strip()->hWnd(), 1, quitX, 10);
-                return true;
-            },
-        });
+        Demo(), {
+                    Frames(2),
+                    [&](ViewerHost& h) {
+                        EXPECT_FALSE(h.MenuActive());
+                        inactive = h.Strip()->ImagePixels().at(1, 1);
+                        Key(27);
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return h.MenuActive(); },
+                    [&](ViewerHost& h) {
+                        EXPECT_FALSE(screen->CursorClip());  // the pointer is free for the menu
+                        EXPECT_NE(h.Strip()->ImagePixels().at(1, 1), inactive);
+                        Press(h.Strip()->hWnd(), 1, saveX, 10);
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return !h.SavedViews().empty(); },
+                    [&](ViewerHost& h) {
+                        imaging::Image saved;
+                        std::string error;
+                        EXPECT_TRUE(imaging::LoadImage(h.SavedViews()[0], saved, error)) << error;
+                        const backend::Pixels view = ViewOnScreen();
+                        EXPECT_EQ(saved.width, view.width);
+                        EXPECT_EQ(saved.height, view.height);
+                        for (std::uint32_t& p : saved.argb) p &= 0x00FFFFFF;
+                        EXPECT_EQ(saved.argb, view.data);
+                        EXPECT_EQ(h.SavedViews()[0], "orvo-view-1.png");
+                        // Resume captures the mouse again and puts the strip away.
+                        Press(h.Strip()->hWnd(), 1, 10, 10);
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return !h.MenuActive(); },
+                    [&](ViewerHost& h) {
+                        EXPECT_TRUE(screen->CursorClip());
+                        // A right click brings the menu back; the strip's Quit ends the run.
+                        Press(PicMain(h), 2);
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return h.MenuActive(); },
+                    [&](ViewerHost& h) {
+                        // A left press on the view while free: the control's HideMenu puts the
+                        // strip away, and the press captures without going through a door.
+                        Press(PicMain(h), 1);
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return !h.MenuActive(); },
+                    Frames(3),
+                    [&](ViewerHost& h) {
+                        EXPECT_EQ(h.CurrentPanorama(), 0u);
+                        EXPECT_TRUE(screen->CursorClip());
+                        Press(PicMain(h), 2);
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return h.MenuActive(); },
+                    [&](ViewerHost& h) {
+                        const std::int32_t quitX = 340;
+                        EXPECT_EQ(MenuStrip().ItemAt(quitX), MenuItem::Quit);
+                        Press(h.Strip()->hWnd(), 1, quitX, 10);
+                        return true;
+                    },
+                });
     EXPECT_EQ(status, 0) << errors;
     EXPECT_NE(out.str().find("saved the view as orvo-view-1.png"), std::string::npos);
     EXPECT_FALSE(screen->CursorClip());
@@ -245,8 +245,8 @@ TEST_F(ViewerHostTest, AResizedWindowKeepsTheStripOnTopAndTheViewBelowIt) {
         Demo(), {
                     Frames(2),
                     [&](ViewerHost& h) {
-                        screen->InjectInput({backend::InputEvent::Kind::Resize, h.Window(), 0, 0,
-                                             600, 400, 0, 0});
+                        screen->InjectInput(
+                            {backend::InputEvent::Kind::Resize, h.Window(), 0, 0, 600, 400, 0, 0});
                         return true;
                     },
                     Frames(2),
@@ -300,7 +300,8 @@ TEST_F(ViewerHostTest, AHotspotWithAPlainPointerIsNamedInTheTitleToo) {
                                        screen->InjectMouseMotion(300, 0);
                                        return true;
                                    },
-                                   Frames(3), [&](ViewerHost& h) {
+                                   Frames(3),
+                                   [&](ViewerHost& h) {
                                        EXPECT_EQ(h.Title(), "Plain - orvo");
                                        h.Quit();
                                        return true;
@@ -365,7 +366,8 @@ TEST_F(ViewerHostTest, StatsPrintALineASecond) {
     };
     std::ostringstream err;
     ASSERT_EQ(host.Run(err), 0) << err.str();
-    const std::regex line(R"(fps \d+\.\d  render \d+\.\d ms  present \d+\.\d ms  wait \d+\.\d ms\n)");
+    const std::regex line(
+        R"(fps \d+\.\d  render \d+\.\d ms  present \d+\.\d ms  wait \d+\.\d ms\n)");
     EXPECT_TRUE(std::regex_match(o.str(), line)) << o.str();
 }
 

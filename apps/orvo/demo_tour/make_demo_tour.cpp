@@ -21,7 +21,8 @@ using orvo::DrawText;
 using orvo::TextWidth;
 
 constexpr int kWidth = 4096;
-constexpr int kHeight = 1304;  // 2 pi 100 x 1304 / 4096 = 200: the cylinder height that keeps shapes true
+constexpr int kHeight =
+    1304;  // 2 pi 100 x 1304 / 4096 = 200: the cylinder height that keeps shapes true
 constexpr int kHorizon = kHeight / 2;
 
 struct Theme {
@@ -52,7 +53,8 @@ void FillRect(backend::Pixels& p, int x, int y, int w, int h, std::uint32_t colo
 void Landscape(backend::Pixels& p, const Theme& t, int seed) {
     for (int y = 0; y < kHeight; ++y) {
         const std::uint32_t sky = Mix(t.skyTop, t.skyHorizon, double(y) / kHorizon);
-        const std::uint32_t ground = Mix(t.groundFar, t.groundNear, double(y - kHorizon) / (kHeight - kHorizon));
+        const std::uint32_t ground =
+            Mix(t.groundFar, t.groundNear, double(y - kHorizon) / (kHeight - kHorizon));
         for (int x = 0; x < kWidth; ++x) p.at(x, y) = y < kHorizon ? sky : ground;
     }
     // Hills that join up across the seam: whole numbers of waves around the picture.
@@ -86,7 +88,8 @@ void Door(backend::Pixels& p, const Theme& t, const orvo::TourHotspot& h, const 
     const int w = static_cast<int>(h.width), hh = static_cast<int>(h.height);
     FillRect(p, x - 12, y - 12, w + 24, hh + 12, t.frame);
     FillRect(p, x, y, w, hh, t.door);
-    for (int k = 1; k < 4; ++k) FillRect(p, x + 10, y + k * hh / 4, w - 20, 4, Mix(t.door, 0, 0.35));
+    for (int k = 1; k < 4; ++k)
+        FillRect(p, x + 10, y + k * hh / 4, w - 20, 4, Mix(t.door, 0, 0.35));
     FillRect(p, x + w - 34, y + hh / 2, 14, 14, 0xE0C040);  // the handle
     const std::string label = "TO " + to;
     int scale = 5;
@@ -102,7 +105,8 @@ void Sign(backend::Pixels& p, const orvo::TourHotspot& h, const std::string& nam
     FillRect(p, x + 6, y + 6, w - 12, hh - 12, 0xF2E2B8);
     int scale = 4;
     while (scale > 1 && TextWidth(name, scale) > w - 16) --scale;
-    DrawText(p, x + w / 2 - TextWidth(name, scale) / 2, y + hh / 2 - 7 * scale / 2, name, scale, 0x40200A);
+    DrawText(p, x + w / 2 - TextWidth(name, scale) / 2, y + hh / 2 - 7 * scale / 2, name, scale,
+             0x40200A);
 }
 
 // 32 x 32 pointers, alpha 0 outside the shape: a door shows an arrow pointing in, a sign an
@@ -128,8 +132,10 @@ imaging::Image Pointer(bool door) {
                 const double r = std::hypot(x - 15.5, y - 15.5);
                 if (r < 14) set(x, y, 0xFF2A6FD0);
             }
-        for (int y = 7; y < 11; ++y) for (int x = 14; x < 18; ++x) set(x, y, 0xFFFFFFFF);
-        for (int y = 13; y < 25; ++y) for (int x = 14; x < 18; ++x) set(x, y, 0xFFFFFFFF);
+        for (int y = 7; y < 11; ++y)
+            for (int x = 14; x < 18; ++x) set(x, y, 0xFFFFFFFF);
+        for (int y = 13; y < 25; ++y)
+            for (int x = 14; x < 18; ++x) set(x, y, 0xFFFFFFFF);
     }
     // Outline: a transparent pixel next to an opaque one becomes black.
     imaging::Image out = img;
@@ -140,7 +146,8 @@ imaging::Image Pointer(bool door) {
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int xx = x + dx, yy = y + dy;
-                    if (xx >= 0 && xx < 32 && yy >= 0 && yy < 32 && img.argb[yy * 32 + xx]) edge = true;
+                    if (xx >= 0 && xx < 32 && yy >= 0 && yy < 32 && img.argb[yy * 32 + xx])
+                        edge = true;
                 }
             if (edge) out.argb[y * 32 + x] = 0xFF000000;
         }
@@ -194,7 +201,8 @@ int main(int argc, char** argv) {
     }
     for (const std::string& icon : icons)
         ok = Write(out / icon, Pointer(icon.find("door") != std::string::npos)) && ok;
-    fs::copy_file(argv[1], out / fs::path(argv[1]).filename(), fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(argv[1], out / fs::path(argv[1]).filename(), fs::copy_options::overwrite_existing,
+                  ec);
     if (ec) {
         std::cerr << "make_demo_tour: " << ec.message() << "\n";
         ok = false;

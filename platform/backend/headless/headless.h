@@ -17,7 +17,7 @@ struct HeadlessOptions {
 };
 
 class ORVO_BACKEND_API Headless final : public Backend {
-  public:
+public:
     explicit Headless(HeadlessOptions options = {});
 
     std::string_view Name() const override { return "headless"; }

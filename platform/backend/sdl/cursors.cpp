@@ -21,18 +21,29 @@ bool SameImage(const CursorImage& a, const CursorImage& b) {
 // The old platform's pointer codes that X has a system cursor for.
 int SystemCursorFor(std::int32_t pointer) {
     switch (pointer) {
-        case 1: return SDL_SYSTEM_CURSOR_ARROW;
-        case 2: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-        case 3: return SDL_SYSTEM_CURSOR_IBEAM;
+        case 1:
+            return SDL_SYSTEM_CURSOR_ARROW;
+        case 2:
+            return SDL_SYSTEM_CURSOR_CROSSHAIR;
+        case 3:
+            return SDL_SYSTEM_CURSOR_IBEAM;
         case 5:
-        case 15: return SDL_SYSTEM_CURSOR_SIZEALL;
-        case 6: return SDL_SYSTEM_CURSOR_SIZENESW;
-        case 7: return SDL_SYSTEM_CURSOR_SIZENS;
-        case 8: return SDL_SYSTEM_CURSOR_SIZENWSE;
-        case 9: return SDL_SYSTEM_CURSOR_SIZEWE;
-        case 11: return SDL_SYSTEM_CURSOR_WAIT;
-        case 12: return SDL_SYSTEM_CURSOR_NO;
-        default: return -1;
+        case 15:
+            return SDL_SYSTEM_CURSOR_SIZEALL;
+        case 6:
+            return SDL_SYSTEM_CURSOR_SIZENESW;
+        case 7:
+            return SDL_SYSTEM_CURSOR_SIZENS;
+        case 8:
+            return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case 9:
+            return SDL_SYSTEM_CURSOR_SIZEWE;
+        case 11:
+            return SDL_SYSTEM_CURSOR_WAIT;
+        case 12:
+            return SDL_SYSTEM_CURSOR_NO;
+        default:
+            return -1;
     }
 }
 
@@ -46,9 +57,9 @@ SDL_Cursor* MakeColorCursor(const CursorImage& image) {
         return nullptr;
     }
     // SDL copies the pixels into the cursor, so the surface can wrap ours for the call.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(p.data.data()), p.width, p.height, 32, p.width * 4,
-        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(p.data.data()), p.width,
+                                           p.height, 32, p.width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return nullptr;
     const int hotX = std::clamp(image.hotX, 0, p.width - 1);
     const int hotY = std::clamp(image.hotY, 0, p.height - 1);
@@ -139,10 +150,17 @@ CursorImage Cursors::ArrowWithHourglass() {
     for (std::int32_t y = 0; y < std::int32_t(std::size(kRows)); ++y)
         for (std::int32_t x = 0; x < std::int32_t(kRows[y].size()); ++x) {
             switch (kRows[y][std::size_t(x)]) {
-                case 'X': image.argb.at(x, y) = 0xFF000000u; break;
-                case '.': image.argb.at(x, y) = 0xFFFFFFFFu; break;
-                case 'o': image.argb.at(x, y) = 0xFFE0B040u; break;
-                default: break;
+                case 'X':
+                    image.argb.at(x, y) = 0xFF000000u;
+                    break;
+                case '.':
+                    image.argb.at(x, y) = 0xFFFFFFFFu;
+                    break;
+                case 'o':
+                    image.argb.at(x, y) = 0xFFE0B040u;
+                    break;
+                default:
+                    break;
             }
         }
     return image;

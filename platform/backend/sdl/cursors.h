@@ -36,7 +36,7 @@ private:
     };
     std::vector<SDL_Cursor*> system_;  // by SDL's system cursor id, made on first use
     SDL_Cursor* hourglass_ = nullptr;
-    std::vector<Made> custom_;         // oldest first, a bounded number
+    std::vector<Made> custom_;  // oldest first, a bounded number
     SDL_Cursor* shown_ = nullptr;
 };
 

@@ -51,10 +51,14 @@ POINT Clamp(POINT p, const RECT& r) {
 
 std::int32_t ButtonBit(Uint8 sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 4;
-        default: return 0;
+        case SDL_BUTTON_LEFT:
+            return 1;
+        case SDL_BUTTON_RIGHT:
+            return 2;
+        case SDL_BUTTON_MIDDLE:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -160,7 +164,8 @@ struct Sdl::Impl {
                     clip->Bottom > r.Bottom)
                     continue;
                 want = t.window;
-                rect = SDL_Rect{clip->Left - r.Left, clip->Top - r.Top, Width(*clip), Height(*clip)};
+                rect =
+                    SDL_Rect{clip->Left - r.Left, clip->Top - r.Top, Width(*clip), Height(*clip)};
                 break;
             }
         }
@@ -182,7 +187,8 @@ struct Sdl::Impl {
         if (to.w <= 0 || to.h <= 0) return;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         const std::uint32_t* from = &screen.at(r.Left, r.Top);
-        auto* into = static_cast<std::uint8_t*>(surface->pixels) + std::ptrdiff_t(to.y) * surface->pitch +
+        auto* into = static_cast<std::uint8_t*>(surface->pixels) +
+                     std::ptrdiff_t(to.y) * surface->pitch +
                      std::ptrdiff_t(to.x) * surface->format->BytesPerPixel;
         // The same format is a row copy; any other is converted.
         SDL_ConvertPixels(to.w, to.h, SDL_PIXELFORMAT_RGB888, from, screen.width * 4,
@@ -210,7 +216,8 @@ struct Sdl::Impl {
         for (;;) {
             std::int32_t hit = 0;
             for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-                if (it->second.parent == found && it->second.visible && Inside(it->second.screen, p)) {
+                if (it->second.parent == found && it->second.visible &&
+                    Inside(it->second.screen, p)) {
                     hit = it->first;
                     foundRect = it->second.screen;
                     break;
@@ -230,7 +237,9 @@ struct Sdl::Impl {
                 e.kind = InputEvent::Kind::Quit;
                 Queue(e);
                 return;
-            case SDL_WINDOWEVENT: OnWindowEvent(ev.window); return;
+            case SDL_WINDOWEVENT:
+                OnWindowEvent(ev.window);
+                return;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 Top* t = TopOf(SDL_GetWindowFromID(ev.button.windowID));
@@ -273,13 +282,15 @@ struct Sdl::Impl {
             case SDL_KEYUP: {
                 e.keyCode = sdl::VirtualKey(ev.key.keysym.sym);
                 if (e.keyCode == 0) return;
-                e.kind = ev.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+                e.kind =
+                    ev.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
                 e.shift = sdl::ShiftBits(ev.key.keysym.mod);
                 e.window = 0;  // the window with the host's focus
                 Queue(e);
                 return;
             }
-            default: return;
+            default:
+                return;
         }
     }
 
@@ -310,9 +321,14 @@ struct Sdl::Impl {
                 t->offset = POINT{we.data1 - t->snap.screen.Left, we.data2 - t->snap.screen.Top};
                 ApplyClip();
                 return;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: ApplyClip(); return;
-            case SDL_WINDOWEVENT_EXPOSED: Paint(*t, t->snap.screen); return;
-            default: return;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                ApplyClip();
+                return;
+            case SDL_WINDOWEVENT_EXPOSED:
+                Paint(*t, t->snap.screen);
+                return;
+            default:
+                return;
         }
     }
 
@@ -475,7 +491,8 @@ MouseCounts Sdl::ReadMouseCounts() {
     Impl& m = *impl_;
     m.Pump();
     auto take = [](std::int64_t& v) {
-        const auto out = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+        const auto out =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
         v = 0;
         return out;
     };

@@ -30,8 +30,7 @@ int SelectKind(unsigned presentKinds, std::uint16_t flags) {
 }
 
 HRESULT InvokeMember(const MemberInfo* member, std::span<Variant> args, Variant* result,
-                     ExcepInfo* excep, void* context,
-                     HRESULT (*call)(void*, DispArgs&, Variant*)) {
+                     ExcepInfo* excep, void* context, HRESULT (*call)(void*, DispArgs&, Variant*)) {
     if (excep) *excep = ExcepInfo{};
     auto fail = [excep](HRESULT hr) {
         if (excep) *excep = ExcepInfo{hr, "", DescribeStatus(hr)};

@@ -30,14 +30,22 @@
 #define COM_CPP_REF_VARIANT com::Variant&
 #define COM_CPP_REF_DISPATCH com::IDispatch*
 
-#define COM_PARAM_BOOL(name) com::ParamInfo{name, com::VT_BOOL, false, false}
-#define COM_PARAM_OPT_BOOL(name) com::ParamInfo{name, com::VT_BOOL, false, true}
-#define COM_PARAM_I4(name) com::ParamInfo{name, com::VT_I4, false, false}
-#define COM_PARAM_R8(name) com::ParamInfo{name, com::VT_R8, false, false}
-#define COM_PARAM_BSTR(name) com::ParamInfo{name, com::VT_BSTR, false, false}
-#define COM_PARAM_REF_BSTR(name) com::ParamInfo{name, com::VT_BSTR, true, false}
-#define COM_PARAM_REF_VARIANT(name) com::ParamInfo{name, com::VT_VARIANT, true, false}
-#define COM_PARAM_REF_DISPATCH(name) com::ParamInfo{name, com::VT_DISPATCH, true, false}
+#define COM_PARAM_BOOL(name) \
+    com::ParamInfo { name, com::VT_BOOL, false, false }
+#define COM_PARAM_OPT_BOOL(name) \
+    com::ParamInfo { name, com::VT_BOOL, false, true }
+#define COM_PARAM_I4(name) \
+    com::ParamInfo { name, com::VT_I4, false, false }
+#define COM_PARAM_R8(name) \
+    com::ParamInfo { name, com::VT_R8, false, false }
+#define COM_PARAM_BSTR(name) \
+    com::ParamInfo { name, com::VT_BSTR, false, false }
+#define COM_PARAM_REF_BSTR(name) \
+    com::ParamInfo { name, com::VT_BSTR, true, false }
+#define COM_PARAM_REF_VARIANT(name) \
+    com::ParamInfo { name, com::VT_VARIANT, true, false }
+#define COM_PARAM_REF_DISPATCH(name) \
+    com::ParamInfo { name, com::VT_DISPATCH, true, false }
 
 #define COM_VT_VOID com::VT_EMPTY
 #define COM_VT_BOOL com::VT_BOOL
@@ -56,8 +64,8 @@
 #define COM_OUT_VARIANT(...) __VA_OPT__(, ) COM_CPP_VARIANT* result
 
 // COM_MAP(m, (a, b), (c, d)) is m(a, b), m(c, d): up to three parameters.
-#define COM_MAP(m, ...)                                                                    \
-    COM_MAP_PICK(__VA_ARGS__ __VA_OPT__(, ) COM_MAP3, COM_MAP2, COM_MAP1, COM_MAP0)      \
+#define COM_MAP(m, ...)                                                             \
+    COM_MAP_PICK(__VA_ARGS__ __VA_OPT__(, ) COM_MAP3, COM_MAP2, COM_MAP1, COM_MAP0) \
     (m __VA_OPT__(, ) __VA_ARGS__)
 #define COM_MAP_PICK(_1, _2, _3, name, ...) name
 #define COM_MAP0(m)

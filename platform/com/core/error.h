@@ -10,7 +10,7 @@
 namespace com {
 
 class ORVO_COM_API Error : public std::runtime_error {
-  public:
+public:
     Error(HRESULT hr, std::string description)
         : std::runtime_error(std::move(description)), hr_(hr) {}
     HRESULT hr() const noexcept { return hr_; }

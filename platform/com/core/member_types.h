@@ -140,8 +140,7 @@ struct Param<std::optional<T>> {
 };
 
 template <class T>
-    requires(!std::is_const_v<T>)
-struct Param<T&> {
+requires(!std::is_const_v<T>) struct Param<T&> {
     using Held = T;
     static constexpr VarType vt = Automation<T>::vt;
     static constexpr bool byRef = true;
@@ -163,7 +162,7 @@ struct Param<Variant&> {
 };
 
 template <class T>
-    requires std::derived_from<T, IUnknown>
+requires std::derived_from<T, IUnknown>
 struct Param<T*> {
     using Held = ComPtr<T>;
     static constexpr VarType vt = Automation<Held>::vt;

@@ -33,8 +33,8 @@ public:
     Variant& operator[](std::size_t i) { return *args_.at(i); }
 
 private:
-    friend HRESULT InvokeMember(const MemberInfo*, std::span<Variant>, Variant*, ExcepInfo*,
-                                void*, HRESULT (*)(void*, DispArgs&, Variant*));
+    friend HRESULT InvokeMember(const MemberInfo*, std::span<Variant>, Variant*, ExcepInfo*, void*,
+                                HRESULT (*)(void*, DispArgs&, Variant*));
     std::vector<Variant*> args_;
     std::vector<Variant> temps_;  // converted by-value arguments
 };
@@ -142,10 +142,10 @@ struct MethodLine {
     template <class Self>
     operator MemberLine<Self>() const {
         using S = detail::Signature<decltype(F)>;
-        MemberInfo info{std::string(name), id, MemberKind::Method,
-                        detail::ParamInfos<typename S::Params>(params,
-                                                               std::make_index_sequence<N>{}),
-                        ResultType<typename S::Result>()};
+        MemberInfo info{
+            std::string(name), id, MemberKind::Method,
+            detail::ParamInfos<typename S::Params>(params, std::make_index_sequence<N>{}),
+            ResultType<typename S::Result>()};
         return {{{std::move(info), &detail::Call<F, Self>}}};
     }
 };
@@ -195,8 +195,11 @@ struct PropertyLine {
         constexpr VarType vt = Automation<Value>::vt;
         return {{{MemberInfo{std::string(name), id, MemberKind::PropertyGet, {}, vt},
                   &detail::Call<G, Self>},
-                 {MemberInfo{std::string(name), id, MemberKind::PropertyPut,
-                             {ParamInfo{std::string(param), vt, false, false}}, VT_EMPTY},
+                 {MemberInfo{std::string(name),
+                             id,
+                             MemberKind::PropertyPut,
+                             {ParamInfo{std::string(param), vt, false, false}},
+                             VT_EMPTY},
                   &detail::PutOf<P, Value>::template Call<Self>}}};
     }
 };

@@ -36,7 +36,7 @@ constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
 class ORVO_COM_API Variant {
-  public:
+public:
     Variant();
     ~Variant();
     Variant(const Variant&);

@@ -49,7 +49,7 @@ struct CaseInsensitiveLess {
 
 // The registry in memory. Invalid key paths throw com::Error(E_INVALIDARG).
 class ORVO_COM_API RegistryTree {
-  public:
+public:
     RegistryTree();
     ~RegistryTree();
     RegistryTree(const RegistryTree&);
@@ -98,7 +98,7 @@ ORVO_COM_API std::string RegistryPath();
 // replaces it as one step. Failures throw com::Error: REGDB_E_READREGDB (unreadable or
 // corrupt file), REGDB_E_WRITEREGDB (the folder or file cannot be written), E_INVALIDARG.
 class ORVO_COM_API Registry {
-  public:
+public:
     Registry();  // the file at RegistryPath(), resolved now
     explicit Registry(std::string path);
 

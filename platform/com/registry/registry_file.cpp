@@ -61,7 +61,8 @@ std::optional<std::string> ReadFile(const std::string& path) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) ReadFailure(path, errno);
     if (!S_ISREG(st.st_mode))
-        Raise(REGDB_E_READREGDB, "Could not read the registry file " + path + ": not a regular file");
+        Raise(REGDB_E_READREGDB,
+              "Could not read the registry file " + path + ": not a regular file");
     std::string text;
     char buf[65536];
     for (;;) {

@@ -52,7 +52,12 @@ void AppendKey(std::string& out, const std::string& path, const RegistryTree::No
         }
         out += '\n';
     }
-    for (const auto& [name, child] : node.children) AppendKey(out, path + '\\' + name, *child);
+    for (const auto& [name, child] : node.children) {
+        std::string childPath = path;
+        childPath += '\\';
+        childPath += name;
+        AppendKey(out, childPath, *child);
+    }
 }
 
 // Reads the lines of one file, failing with the file name and line number.

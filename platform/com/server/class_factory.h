@@ -24,7 +24,7 @@ struct ORVO_COM_API IClassFactory : virtual IUnknown {
 // What keeps a server library in use: its live objects, class objects and server locks.
 // A library holds one for itself (a variable of its own, not one of the platform's).
 class ORVO_COM_API ModuleCount {
-  public:
+public:
     // A live object or class object (ModuleLock does this for an object).
     void Lock() { objects_.fetch_add(1); }
     void Unlock() { Decrement(objects_); }
@@ -52,7 +52,7 @@ private:
 
 // A member that holds the library in use while the object holding it lives.
 class ORVO_COM_API ModuleLock {
-  public:
+public:
     explicit ModuleLock(ModuleCount& count) : count_(count) { count_.Lock(); }
     ModuleLock(const ModuleLock&) = delete;
     ModuleLock& operator=(const ModuleLock&) = delete;

@@ -22,8 +22,12 @@ D3DMATRIX Identity() { return dx7::ToD3DMatrix(dx7::IdentityMatrix4()); }
 }  // namespace
 
 Direct3DDevice7::Direct3DDevice7(DirectDrawSurface7* target)
-    : target_(target), world_(Identity()), view_(Identity()), projection_(Identity()),
-      threads_(d3d::DefaultRenderThreads()), instructionSet_(d3d::BestInstructionSet()) {
+    : target_(target),
+      world_(Identity()),
+      view_(Identity()),
+      projection_(Identity()),
+      threads_(d3d::DefaultRenderThreads()),
+      instructionSet_(d3d::BestInstructionSet()) {
     viewport_.lWidth = target->Width();
     viewport_.lHeight = target->Height();
     viewport_.minz = 0;
@@ -191,13 +195,14 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     d3d::ClipPolygon polygon;
     d3d::PolygonSetup setup;
     auto eachPolygon = [&](auto&& draw) {
-        d3d::ForEachTriangle(primitiveType, count, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
-            d3d::ClipTriangle(transformed_[std::size_t(a)], transformed_[std::size_t(b)],
-                              transformed_[std::size_t(c)], polygon);
-            if (polygon.count < 3) return;
-            if (!d3d::SetupPolygon(polygon, map, cull, setup)) return;
-            draw(setup);
-        });
+        d3d::ForEachTriangle(
+            primitiveType, count, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+                d3d::ClipTriangle(transformed_[std::size_t(a)], transformed_[std::size_t(b)],
+                                  transformed_[std::size_t(c)], polygon);
+                if (polygon.count < 3) return;
+                if (!d3d::SetupPolygon(polygon, map, cull, setup)) return;
+                draw(setup);
+            });
     };
     if (readsTarget) {
         eachPolygon([&](const d3d::PolygonSetup& s) { d3d::RasterizePolygon(s, target, shading); });

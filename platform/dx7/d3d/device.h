@@ -30,7 +30,7 @@ class Direct3DEnumPixelFormats;
 
 class ORVO_DX7_API Direct3DDevice7 final : public dx7::DxObject<Direct3DDevice7>,
                                            public dx7::PendingDrawing {
-  public:
+public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x11}};
     static constexpr int kStages = 8;
     static constexpr std::int32_t kMaxVertices = 0xFFFF;  // per draw

@@ -26,7 +26,8 @@ void RasterizePolygon(const PolygonSetup& s, const PixelView& target, const Shad
             auto textureRows = [&](auto modulate) {
                 draw([&](std::uint8_t* p, std::int32_t row, std::int32_t first, std::int32_t end) {
                     TextureSpan<src, dst, decltype(modulate)::value>(
-                        p, first, end, AttributesOfRow(s.invW, s.uOverW, s.vOverW, row), *tex, shading.colour);
+                        p, first, end, AttributesOfRow(s.invW, s.uOverW, s.vOverW, row), *tex,
+                        shading.colour);
                 });
             };
             if (shading.colour == 0xFFFFFFFFu)

@@ -24,7 +24,7 @@ ORVO_DX7_API std::vector<DDPIXELFORMAT> TextureFormats();
 }  // namespace dx7
 
 class ORVO_DX7_API Direct3DEnumPixelFormats final : public dx7::DxObject<Direct3DEnumPixelFormats> {
-  public:
+public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x12}};
 
     explicit Direct3DEnumPixelFormats(std::vector<DDPIXELFORMAT> formats) : formats_(std::move(formats)) {}

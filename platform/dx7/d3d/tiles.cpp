@@ -71,7 +71,7 @@ void TileRaster::Clear() {
 }
 
 class TileRaster::Job final : public PieceJob {
-  public:
+public:
     Job(const TileRaster& r, const PixelView& target, InstructionSet set)
         : r_(r),
           target_(target),
@@ -110,7 +110,7 @@ class TileRaster::Job final : public PieceJob {
         }
     }
 
-  private:
+private:
     template <class SpanFn>
     void DrawRows(const Polygon& p, std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t x0,
                   std::int32_t x1, SpanFn&& span) const {

@@ -15,7 +15,7 @@
 namespace dx7::d3d {
 
 class TileRaster {
-  public:
+public:
     static constexpr std::int32_t kTileSize = 64;
 
     // The shading of the polygons added after it; the texture's pixels must stay unchanged
@@ -28,7 +28,7 @@ class TileRaster {
     void Draw(const PixelView& target, int threads, InstructionSet set);
     void Clear();
 
-  private:
+private:
     struct Material {
         std::uint32_t colour = 0;
         bool textured = false;

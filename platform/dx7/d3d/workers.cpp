@@ -36,7 +36,7 @@ void AwaitChange(const std::atomic<T>& value, T seen) {
 }
 
 class Pool {
-  public:
+public:
     ~Pool() {
         {
             std::lock_guard lock(submit_);
@@ -68,7 +68,7 @@ class Pool {
         job_ = nullptr;
     }
 
-  private:
+private:
     static constexpr std::uint32_t kStop = 0xFFFFFFFFu;
     static constexpr std::uint32_t kClosed = 1u << 31;
 

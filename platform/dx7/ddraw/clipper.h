@@ -7,7 +7,7 @@
 #include "dx7/object.h"
 
 class ORVO_DX7_API DirectDrawClipper final : public dx7::DxObject<DirectDrawClipper> {
-  public:
+public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x03}};
 
     // The window must exist; 0 unbinds.

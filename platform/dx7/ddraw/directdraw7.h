@@ -14,7 +14,7 @@ class DirectDrawClipper;
 class Direct3D7;
 
 class ORVO_DX7_API DirectDraw7 final : public dx7::DxObject<DirectDraw7> {
-  public:
+public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x02}};
 
     // Only DDSCL_NORMAL (windowed use); hwnd is 0 or an existing window.

@@ -77,12 +77,14 @@ DirectDrawSurface7::Words DirectDrawSurface7::AllocateWords(std::size_t count) {
     const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(std::uint32_t);
     if (bytes >= 4 * kHugePage) {
         const std::size_t mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) return Words(nullptr, FreeWords{0});
         ::madvise(p, mapped, MADV_HUGEPAGE);  // advice only: without huge pages it still works
         return Words(static_cast<std::uint32_t*>(p), FreeWords{mapped});
     }
-    return Words(static_cast<std::uint32_t*>(std::calloc(bytes / sizeof(std::uint32_t), sizeof(std::uint32_t))),
+    return Words(static_cast<std::uint32_t*>(
+                     std::calloc(bytes / sizeof(std::uint32_t), sizeof(std::uint32_t))),
                  FreeWords{0});
 }
 

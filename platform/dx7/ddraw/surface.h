@@ -25,7 +25,7 @@ protected:
 }  // namespace dx7
 
 class ORVO_DX7_API DirectDrawSurface7 final : public dx7::DxObject<DirectDrawSurface7> {
-  public:
+public:
     ~DirectDrawSurface7() override;
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x04}};
 

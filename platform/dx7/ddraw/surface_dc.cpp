@@ -81,8 +81,8 @@ void DirectDrawSurface7::BltToDC(std::int32_t hdc, RECT& sourceRect, RECT& destR
     backend::Pixels copy;
     HDC source = 0;
     if (!IsPrimary() && view.format == dx7::PixelFormat::X8R8G8B8 && view.pitch % 4 == 0) {
-        source = gdi::CreateDCForRows(reinterpret_cast<std::uint32_t*>(view.bits), view.width, view.height,
-                                      view.pitch / 4, {});
+        source = gdi::CreateDCForRows(reinterpret_cast<std::uint32_t*>(view.bits), view.width,
+                                      view.height, view.pitch / 4, {});
     } else {
         copy = CopyOf(*this);
         source = gdi::CreateDCForPixels(&copy, {});

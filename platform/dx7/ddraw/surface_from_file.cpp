@@ -20,7 +20,8 @@ constexpr std::string_view kOp = "DirectDraw7.CreateSurfaceFromFile";
 // (Decoders finish with one row before they ask for another.)
 class SurfaceRows final : public imaging::RowSink {
 public:
-    SurfaceRows(const dx7::PixelView& view, bool clearTopByte) : view_(view), clear_(clearTopByte) {}
+    SurfaceRows(const dx7::PixelView& view, bool clearTopByte)
+        : view_(view), clear_(clearTopByte) {}
     ~SurfaceRows() { Finish(); }
 
     std::uint32_t* Row(std::int32_t y) override {
@@ -74,7 +75,8 @@ com::ComPtr<DirectDrawSurface7> DirectDraw7::CreateSurfaceFromFile(std::string_v
         std::vector<std::uint32_t> picture;
         try {
             imaging::GrowingRows rows(picture, info.width, info.height);
-            if (!decoder->DecodeInto(rows, error)) dx7::Fail(kOp, DDERR_GENERIC, file + ": " + error);
+            if (!decoder->DecodeInto(rows, error))
+                dx7::Fail(kOp, DDERR_GENERIC, file + ": " + error);
             picture.resize(static_cast<std::size_t>(pixels));
         } catch (const std::bad_alloc&) {
             dx7::Fail(kOp, DDERR_OUTOFMEMORY, file + ": out of memory for the picture");

@@ -11,7 +11,7 @@
 class DirectInputDevice7;
 
 class ORVO_DX7_API DirectInput7 final : public dx7::DxObject<DirectInput7> {
-  public:
+public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x20}};
 
     // Only "GUID_SysMouse" (else DIERR_DEVICENOTREG).
@@ -21,7 +21,7 @@ class ORVO_DX7_API DirectInput7 final : public dx7::DxObject<DirectInput7> {
 // The system mouse. Relative motion comes from the back end; motion that happens while the
 // device is not acquired is dropped, so a reading only ever sees motion made while acquired.
 class ORVO_DX7_API DirectInputDevice7 final : public dx7::DxObject<DirectInputDevice7> {
-  public:
+public:
     static constexpr com::IID iid{0x5D0A7C01, 0x3B6E, 0x4F21, {0x9A, 0x11, 0x7C, 0x0D, 0x70, 0x01, 0x00, 0x21}};
 
     // Only DIFORMAT_MOUSE (else DIERR_INVALIDPARAM); not while acquired (DIERR_ACQUIRED).

@@ -1,11 +1,11 @@
 // The class factory that serves both classes of the library.
 #include "com/server/class_factory.h"
 #include "com/core/error.h"
-#include "control/server/class_factory.h"
 #include "control/companion/event_monitor.h"
+#include "control/server/class_factory.h"
 #include "control/server/identity.h"
-#include "control/viewer/main_control_object.h"
 #include "control/server/object_count.h"
+#include "control/viewer/main_control_object.h"
 
 namespace orvo {
 

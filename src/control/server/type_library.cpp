@@ -16,7 +16,8 @@ const com::InterfaceInfo& MainControlEventsInfo() {
 }
 
 const com::InterfaceInfo& EventMonitorEventsInfo() {
-    static const com::InterfaceInfo info{"__EventMonitor_ID6", DIID___EventMonitor_ID6,
+    static const com::InterfaceInfo info{"__EventMonitor_ID6",
+                                         DIID___EventMonitor_ID6,
                                          com::TYPEFLAG_FHIDDEN | com::TYPEFLAG_FNONEXTENSIBLE,
                                          {}};
     return info;

@@ -173,7 +173,7 @@ private:
     int runDepth_ = 0;               // run sequences under way on the stack
     int loopDepth_ = 0;              // frame loops under way on the stack
     bool loopFromRun_ = false;       // the run sequence is entering its own frame loop
-    bool cleanUpDeferred_ = false;  // Terminate arrived during a run or a frame loop
+    bool cleanUpDeferred_ = false;   // Terminate arrived during a run or a frame loop
     // Runs what Terminate deferred, once the last run or frame loop has unwound.
     void EndOfBusyScope();
     friend struct BusyScope;

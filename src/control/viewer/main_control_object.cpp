@@ -23,9 +23,8 @@ HRESULT MainControlObject::GetIDsOfNames(std::string_view name, com::DISPID* id)
     return Table().GetIDsOfNames(name, id);
 }
 
-HRESULT MainControlObject::Invoke(com::DISPID id, std::uint16_t flags,
-                                  std::span<com::Variant> args, com::Variant* result,
-                                  com::ExcepInfo* excep) {
+HRESULT MainControlObject::Invoke(com::DISPID id, std::uint16_t flags, std::span<com::Variant> args,
+                                  com::Variant* result, com::ExcepInfo* excep) {
     return Table().Invoke(*this, id, flags, args, result, excep);
 }
 
