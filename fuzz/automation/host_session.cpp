@@ -33,8 +33,8 @@ namespace {
 
 constexpr const char* kViewerProgId = "OrvoPanoramaControl.MainControl_ID6";
 constexpr const char* kCompanionProgId = "OrvoPanoramaControl.EventMonitor_ID6";
-constexpr int kMaxSteps = 160;     // keeps one input to a fraction of a second
-constexpr int kMaxDepth = 6;       // nested passes beyond which no call may block again
+constexpr int kMaxSteps = 160;  // keeps one input to a fraction of a second
+constexpr int kMaxDepth = 6;    // nested passes beyond which no call may block again
 constexpr std::size_t kMaxPool = 24;
 constexpr double kFinalRunSeconds = 3.0;
 // Small windows and screen: every frame is rasterized under the sanitizers.
@@ -59,18 +59,25 @@ std::vector<std::string>& Files() {
 // turns a finding into a test.
 void Trace(const std::string& what) {
     static const bool on = std::getenv("ORVO_FUZZ_TRACE") != nullptr;
-    if (on) std::fprintf(stderr, "[%.3f depth %d] %s\n", hosting::Now(), hosting::PassDepth(), what.c_str());
+    if (on)
+        std::fprintf(stderr, "[%.3f depth %d] %s\n", hosting::Now(), hosting::PassDepth(),
+                     what.c_str());
 }
 
 std::string Describe(const com::Variant& v) {
     const com::Variant& d = v.Deref();
     std::string s = (v.vt() & com::VT_BYREF) ? "ref " : "";
     switch (d.vt()) {
-        case com::VT_I2: return s + "I2 " + std::to_string(d.AsI2());
-        case com::VT_I4: return s + "I4 " + std::to_string(d.AsI4());
-        case com::VT_R4: return s + "R4 " + std::to_string(d.AsR4());
-        case com::VT_R8: return s + "R8 " + std::to_string(d.AsR8());
-        default: return s + "vt " + std::to_string(d.vt());
+        case com::VT_I2:
+            return s + "I2 " + std::to_string(d.AsI2());
+        case com::VT_I4:
+            return s + "I4 " + std::to_string(d.AsI4());
+        case com::VT_R4:
+            return s + "R4 " + std::to_string(d.AsR4());
+        case com::VT_R8:
+            return s + "R8 " + std::to_string(d.AsR8());
+        default:
+            return s + "vt " + std::to_string(d.vt());
     }
 }
 
@@ -105,6 +112,10 @@ void PrepareProcess() {
     Folder() = fs::temp_directory_path() / ("orvo-fuzz-automation-" + std::to_string(::getpid()));
     fs::create_directories(Folder());
     ::setenv("ORVO_REGISTRY", (Folder() / "registry").c_str(), 1);
+    // The caller's thread draws alone: every input runs the same way, and the leak check at
+    // exit never has to stop render threads (their pixels are the same; the thread-sanitizer
+    // run covers the pool).
+    ::setenv("ORVO_RENDER_THREADS", "1", 0);
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(Folder(), ec);
@@ -112,16 +123,19 @@ void PrepareProcess() {
     const std::string library = LibraryPath() =
         (fs::read_symlink("/proc/self/exe").parent_path() / "OrvoPanoramaPlugin_ID6.ocx").string();
     std::string why;
-    if (com::Failed(com::RegisterServer(library, &why))) Finding("cannot register " + library + ": " + why);
+    if (com::Failed(com::RegisterServer(library, &why)))
+        Finding("cannot register " + library + ": " + why);
 
     // What a file argument can name: a good picture, a damaged one, nothing, a folder.
     imaging::Image good;
     good.width = 16;
     good.height = 8;
-    for (int i = 0; i < good.width * good.height; ++i) good.argb.push_back(0xFF000000u | (i * 0x010305u));
+    for (int i = 0; i < good.width * good.height; ++i)
+        good.argb.push_back(0xFF000000u | (i * 0x010305u));
     std::string error;
     const std::string goodFile = (Folder() / "good.png").string();
-    if (!imaging::WritePng(goodFile, good, error)) Finding("cannot write " + goodFile + ": " + error);
+    if (!imaging::WritePng(goodFile, good, error))
+        Finding("cannot write " + goodFile + ": " + error);
     const std::string badFile = (Folder() / "bad.png").string();
     std::ofstream(badFile, std::ios::binary) << "\x89PNG\r\n\x1a\n damaged";
     Files() = {goodFile, badFile, (Folder() / "missing.bmp").string(), Folder().string(), ""};
@@ -151,7 +165,8 @@ HostSession::~HostSession() {
         const auto canUnload = reinterpret_cast<CanUnload>(::dlsym(library, "DllCanUnloadNow"));
         const com::HRESULT answer = canUnload ? canUnload() : com::S_OK;
         ::dlclose(library);
-        if (answer != com::S_OK) Finding("objects of the control library outlive the host's references");
+        if (answer != com::S_OK)
+            Finding("objects of the control library outlive the host's references");
     }
 }
 
@@ -299,8 +314,8 @@ void HostSession::CheckAnswers(const char* after) {
         com::DISPID id = com::DISPID_UNKNOWN;
         com::Variant result;
         if (com::Failed(d->GetIDsOfNames(name, &id)) ||
-            com::Failed(d->Invoke(id, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, {},
-                                  &result, nullptr)))
+            com::Failed(d->Invoke(id, com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, {}, &result,
+                                  nullptr)))
             Finding(std::string("the viewer does not answer ") + name + " after " + after);
     }
 }
@@ -311,22 +326,51 @@ void HostSession::Step() {
     const int step = in_.ConsumeIntegralInRange(0, 17);
     Trace("step " + std::to_string(step));
     switch (step) {
-        case 0: case 1: case 2: CallViewer(false); break;
-        case 3: case 4: CallViewer(true); break;
-        case 5: CallCompanion(); break;
-        case 6: idlePasses_ = in_.ConsumeIntegralInRange(1, 12); break;
-        case 7: hosting::WaitForEvents(hosting::Now() + in_.ConsumeIntegralInRange(0, 3) * 0.001); break;
+        case 0:
+        case 1:
+        case 2:
+            CallViewer(false);
+            break;
+        case 3:
+        case 4:
+            CallViewer(true);
+            break;
+        case 5:
+            CallCompanion();
+            break;
+        case 6:
+            idlePasses_ = in_.ConsumeIntegralInRange(1, 12);
+            break;
+        case 7:
+            hosting::WaitForEvents(hosting::Now() + in_.ConsumeIntegralInRange(0, 3) * 0.001);
+            break;
         case 8:
             if (hosting::PassDepth() <= kMaxDepth)
                 for (int n = in_.ConsumeIntegralInRange(1, 3); n > 0; --n) hosting::DoEvents();
             break;
-        case 9: case 10: InjectInput(); break;
-        case 11: case 12: MakePicture(); break;
-        case 13: MakeHostObject(); break;
-        case 14: MoveForm(); break;
-        case 15: ToggleFault(); break;
-        case 16: PoolSlot() = com::Variant(); break;  // the host drops a variable
-        case 17: Teardown(); break;
+        case 9:
+        case 10:
+            InjectInput();
+            break;
+        case 11:
+        case 12:
+            MakePicture();
+            break;
+        case 13:
+            MakeHostObject();
+            break;
+        case 14:
+            MoveForm();
+            break;
+        case 15:
+            ToggleFault();
+            break;
+        case 16:
+            PoolSlot() = com::Variant();
+            break;  // the host drops a variable
+        case 17:
+            Teardown();
+            break;
     }
 }
 
@@ -334,7 +378,8 @@ void HostSession::CallViewer(bool byName) {
     if (viewer_.IsEmpty()) return;
     const com::ComPtr<com::IDispatch> d = viewer_.AsDispatch();
     const std::size_t pick = in_.ConsumeIntegral<std::uint8_t>();
-    const com::MemberInfo* member = pick < members_.size() * 6 ? &members_[pick % members_.size()] : nullptr;
+    const com::MemberInfo* member =
+        pick < members_.size() * 6 ? &members_[pick % members_.size()] : nullptr;
     com::DISPID id = com::DISPID_UNKNOWN;
     std::string name;
     if (byName) {
@@ -352,11 +397,20 @@ void HostSession::CallViewer(bool byName) {
 
     std::uint16_t flags = com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET;
     switch (in_.ConsumeIntegralInRange(0, 4)) {
-        case 0: break;
-        case 1: flags = com::DISPATCH_METHOD; break;
-        case 2: flags = com::DISPATCH_PROPERTYGET; break;
-        case 3: flags = com::DISPATCH_PROPERTYPUT; break;
-        case 4: flags = in_.ConsumeIntegral<std::uint16_t>(); break;
+        case 0:
+            break;
+        case 1:
+            flags = com::DISPATCH_METHOD;
+            break;
+        case 2:
+            flags = com::DISPATCH_PROPERTYGET;
+            break;
+        case 3:
+            flags = com::DISPATCH_PROPERTYPUT;
+            break;
+        case 4:
+            flags = in_.ConsumeIntegral<std::uint16_t>();
+            break;
     }
     if (member && member->kind == com::MemberKind::PropertyPut && in_.ConsumeBool())
         flags = com::DISPATCH_PROPERTYPUT;
@@ -366,16 +420,20 @@ void HostSession::CallViewer(bool byName) {
     std::vector<com::Variant> args;
     for (int i = 0; i < count; ++i) args.push_back(Argument());
     // A host may pause for long, but a fuzz input may not.
-    if (member && Lower(member->name) == "pause" && !args.empty()) args[0] = com::Variant(PauseInterval());
+    if (member && Lower(member->name) == "pause" && !args.empty())
+        args[0] = com::Variant(PauseInterval());
 
     com::Variant result;
     com::ExcepInfo excep;
     // A plain status is fine: the control must only stay sound.
-    std::string call = (member ? member->name : name.empty() ? std::to_string(id) : name) +
+    std::string call = (member         ? member->name
+                        : name.empty() ? std::to_string(id)
+                                       : name) +
                        " flags " + std::to_string(flags) + " (";
     for (const com::Variant& a : args) call += Describe(a) + ", ";
     Trace(call + ")");
-    const com::HRESULT hr = d->Invoke(id, flags, args, &result, in_.ConsumeBool() ? &excep : nullptr);
+    const com::HRESULT hr =
+        d->Invoke(id, flags, args, &result, in_.ConsumeBool() ? &excep : nullptr);
     Trace("  -> " + std::to_string(hr));
 }
 
@@ -390,19 +448,32 @@ void HostSession::CallCompanion() {
     }
     std::vector<com::Variant> args;
     switch (in_.ConsumeIntegralInRange(0, 3)) {
-        case 0: args.push_back(viewer_); break;
-        case 1: args.push_back(com::Variant::ByRef(PoolSlot())); break;
-        case 2: for (int n = in_.ConsumeIntegralInRange(0, 3); n > 0; --n) args.push_back(Argument()); break;
-        case 3: args.push_back(companion_); break;
+        case 0:
+            args.push_back(viewer_);
+            break;
+        case 1:
+            args.push_back(com::Variant::ByRef(PoolSlot()));
+            break;
+        case 2:
+            for (int n = in_.ConsumeIntegralInRange(0, 3); n > 0; --n) args.push_back(Argument());
+            break;
+        case 3:
+            args.push_back(companion_);
+            break;
     }
     com::Variant result;
     (void)d->Invoke(id, com::DISPATCH_METHOD, args, &result, nullptr);
 }
 
 double HostSession::PauseInterval() {
-    static constexpr double kIntervals[] = {0, 0.001, 0.004, -1, -1e300,
+    static constexpr double kIntervals[] = {0,
+                                            0.001,
+                                            0.004,
+                                            -1,
+                                            -1e300,
                                             std::numeric_limits<double>::quiet_NaN(),
-                                            -std::numeric_limits<double>::infinity(), 1e-300};
+                                            -std::numeric_limits<double>::infinity(),
+                                            1e-300};
     return kIntervals[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kIntervals) - 1)];
 }
 
@@ -412,34 +483,69 @@ com::Variant& HostSession::PoolSlot() {
 }
 
 com::Variant HostSession::Argument() {
-    static constexpr std::int32_t kIntegers[] = {0, 1, -1, 2, 90, 359, 360, -360, 1 << 30, -(1 << 30),
+    static constexpr std::int32_t kIntegers[] = {0,
+                                                 1,
+                                                 -1,
+                                                 2,
+                                                 90,
+                                                 359,
+                                                 360,
+                                                 -360,
+                                                 1 << 30,
+                                                 -(1 << 30),
                                                  std::numeric_limits<std::int32_t>::max(),
                                                  std::numeric_limits<std::int32_t>::min()};
-    static constexpr double kDoubles[] = {0, -0.0, 0.5, 1e300, -1e300, 3.4e38,
+    static constexpr double kDoubles[] = {0,
+                                          -0.0,
+                                          0.5,
+                                          1e300,
+                                          -1e300,
+                                          3.4e38,
                                           std::numeric_limits<double>::quiet_NaN(),
                                           std::numeric_limits<double>::infinity()};
     switch (in_.ConsumeIntegralInRange(0, 16)) {
-        case 0: return {};
-        case 1: return com::Variant::Null();
-        case 2: return com::Variant::Missing();
-        case 3: return com::Variant::Error(in_.ConsumeIntegral<std::int32_t>());
-        case 4: return com::Variant(in_.ConsumeIntegral<std::int16_t>());
+        case 0:
+            return {};
+        case 1:
+            return com::Variant::Null();
+        case 2:
+            return com::Variant::Missing();
+        case 3:
+            return com::Variant::Error(in_.ConsumeIntegral<std::int32_t>());
+        case 4:
+            return com::Variant(in_.ConsumeIntegral<std::int16_t>());
         case 5:
-            return com::Variant(in_.ConsumeBool() ? in_.ConsumeIntegral<std::int32_t>()
-                                                  : kIntegers[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kIntegers) - 1)]);
-        case 6: return com::Variant(in_.ConsumeIntegral<std::uint8_t>());
-        case 7: return com::Variant(static_cast<float>(kDoubles[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kDoubles) - 1)]));
-        case 8: return com::Variant(kDoubles[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kDoubles) - 1)]);
-        case 9: return com::Variant::Bool(in_.ConsumeBool());
-        case 10: return com::Variant(Files()[in_.ConsumeIntegralInRange<std::size_t>(0, Files().size() - 1)]);
-        case 11: return com::Variant(in_.ConsumeRandomLengthString(16));
-        case 12: return PoolSlot();  // the object itself, by value
-        case 13: return com::Variant::ByRef(PoolSlot());
+            return com::Variant(in_.ConsumeBool()
+                                    ? in_.ConsumeIntegral<std::int32_t>()
+                                    : kIntegers[in_.ConsumeIntegralInRange<std::size_t>(
+                                          0, std::size(kIntegers) - 1)]);
+        case 6:
+            return com::Variant(in_.ConsumeIntegral<std::uint8_t>());
+        case 7:
+            return com::Variant(static_cast<float>(
+                kDoubles[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kDoubles) - 1)]));
+        case 8:
+            return com::Variant(
+                kDoubles[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kDoubles) - 1)]);
+        case 9:
+            return com::Variant::Bool(in_.ConsumeBool());
+        case 10:
+            return com::Variant(
+                Files()[in_.ConsumeIntegralInRange<std::size_t>(0, Files().size() - 1)]);
+        case 11:
+            return com::Variant(in_.ConsumeRandomLengthString(16));
+        case 12:
+            return PoolSlot();  // the object itself, by value
+        case 13:
+            return com::Variant::ByRef(PoolSlot());
         case 14:
             switch (in_.ConsumeIntegralInRange(0, 2)) {
-                case 0: return viewer_;
-                case 1: return companion_;
-                default: return picMain_ ? hosting::AsVariant(picMain_) : com::Variant();
+                case 0:
+                    return viewer_;
+                case 1:
+                    return companion_;
+                default:
+                    return picMain_ ? hosting::AsVariant(picMain_) : com::Variant();
             }
         case 15:
             if (in_.ConsumeBool()) return com::Variant(com::ComPtr<com::IDispatch>());  // Nothing
@@ -465,15 +571,21 @@ void HostSession::MakePicture() {
     for (std::size_t i = 0; i < pixels.data.size(); i += 7) pixels.data[i] ^= 0x00FF00;
     try {
         switch (in_.ConsumeIntegralInRange(0, 3)) {
-            case 0: case 1: {
-                const auto box = hosting::CreatePictureBox(hostWindow_, 0, 0, hosting::PixelSizeInTwipsX(w),
-                                                           hosting::PixelSizeInTwipsY(h));
+            case 0:
+            case 1: {
+                const auto box =
+                    hosting::CreatePictureBox(hostWindow_, 0, 0, hosting::PixelSizeInTwipsX(w),
+                                              hosting::PixelSizeInTwipsY(h));
                 if (in_.ConsumeBool()) box->SetPicture(hosting::CreatePicture(pixels));
                 Keep(hosting::AsVariant(box));
                 break;
             }
-            case 2: Keep(hosting::AsVariant(hosting::CreatePicture(pixels))); break;
-            case 3: Keep(hosting::AsVariant(hosting::CreatePicture(pixels, /*transparent=*/true))); break;
+            case 2:
+                Keep(hosting::AsVariant(hosting::CreatePicture(pixels)));
+                break;
+            case 3:
+                Keep(hosting::AsVariant(hosting::CreatePicture(pixels, /*transparent=*/true)));
+                break;
         }
     } catch (const com::Error&) {
         // A picture the platform refuses: the host has nothing new.
@@ -491,18 +603,23 @@ void HostSession::MakeHostObject() {
                 const auto array = hosting::CreateControlArray();
                 const int n = in_.ConsumeIntegralInRange(0, 4);
                 for (int i = 0; i < n; ++i) {
-                    const auto image = hosting::CreateImageControl(
-                        hostWindow_, Twips(-2000, 8000), Twips(-2000, 8000), Twips(0, 8000), Twips(0, 8000));
+                    const auto image = hosting::CreateImageControl(hostWindow_, Twips(-2000, 8000),
+                                                                   Twips(-2000, 8000),
+                                                                   Twips(0, 8000), Twips(0, 8000));
                     image->SetVisible(in_.ConsumeBool());
                     image->SetMousePointer(in_.ConsumeIntegralInRange(0, 100));
-                    if (in_.ConsumeBool()) image->SetMouseIcon(hosting::CreatePicture(backend::Pixels(8, 8, 0xFF), true));
-                    array->Add(com::ComPtr<com::IDispatch>(image), in_.ConsumeIntegralInRange<std::int16_t>(0, 5));
+                    if (in_.ConsumeBool())
+                        image->SetMouseIcon(
+                            hosting::CreatePicture(backend::Pixels(8, 8, 0xFF), true));
+                    array->Add(com::ComPtr<com::IDispatch>(image),
+                               in_.ConsumeIntegralInRange<std::int16_t>(0, 5));
                 }
                 Keep(hosting::AsVariant(array));
                 break;
             }
             case 1: {  // a timer of the host's
-                const auto timer = hosting::CreateTimer(in_.ConsumeIntegralInRange(0, 50), in_.ConsumeBool());
+                const auto timer =
+                    hosting::CreateTimer(in_.ConsumeIntegralInRange(0, 50), in_.ConsumeBool());
                 Keep(hosting::AsVariant(timer));
                 break;
             }
@@ -511,14 +628,16 @@ void HostSession::MakeHostObject() {
                     in_.ConsumeIntegralInRange<int>(0, static_cast<int>(Oddity::Last)));
                 std::vector<com::Variant> items;
                 for (int n = in_.ConsumeIntegralInRange(0, 3); n > 0; --n)
-                    items.push_back(com::Variant(MakeOddObject(
-                        static_cast<Oddity>(in_.ConsumeIntegralInRange<int>(0, static_cast<int>(Oddity::Last) - 1)),
-                        in_.ConsumeIntegralInRange(-2, 3))));
+                    items.push_back(com::Variant(
+                        MakeOddObject(static_cast<Oddity>(in_.ConsumeIntegralInRange<int>(
+                                          0, static_cast<int>(Oddity::Last) - 1)),
+                                      in_.ConsumeIntegralInRange(-2, 3))));
                 if (in_.ConsumeBool()) items.push_back(PoolSlot());
                 // A host object that holds the viewer or the companion: a cycle once the
                 // control holds it, which the control's teardown must break.
                 if (in_.ConsumeBool()) items.push_back(in_.ConsumeBool() ? viewer_ : companion_);
-                Keep(com::Variant(MakeOddObject(oddity, in_.ConsumeIntegralInRange(-5, 5), std::move(items))));
+                Keep(com::Variant(
+                    MakeOddObject(oddity, in_.ConsumeIntegralInRange(-5, 5), std::move(items))));
                 break;
             }
         }
@@ -532,15 +651,27 @@ void HostSession::InjectInput() {
     backend::InputEvent e;
     e.window = in_.ConsumeBool() ? render : 0;
     switch (in_.ConsumeIntegralInRange(0, 6)) {
-        case 0: case 1:
-            headless_->InjectMouseMotion(in_.ConsumeIntegral<std::int16_t>(), in_.ConsumeIntegral<std::int16_t>(),
+        case 0:
+        case 1:
+            headless_->InjectMouseMotion(in_.ConsumeIntegral<std::int16_t>(),
+                                         in_.ConsumeIntegral<std::int16_t>(),
                                          in_.ConsumeIntegralInRange(-1, 1));
             return;
-        case 2: e.kind = backend::InputEvent::Kind::MouseDown; break;
-        case 3: e.kind = backend::InputEvent::Kind::MouseUp; break;
-        case 4: e.kind = backend::InputEvent::Kind::KeyDown; break;
-        case 5: e.kind = backend::InputEvent::Kind::MouseMove; break;
-        case 6: e.kind = backend::InputEvent::Kind::Wheel; break;
+        case 2:
+            e.kind = backend::InputEvent::Kind::MouseDown;
+            break;
+        case 3:
+            e.kind = backend::InputEvent::Kind::MouseUp;
+            break;
+        case 4:
+            e.kind = backend::InputEvent::Kind::KeyDown;
+            break;
+        case 5:
+            e.kind = backend::InputEvent::Kind::MouseMove;
+            break;
+        case 6:
+            e.kind = backend::InputEvent::Kind::Wheel;
+            break;
     }
     static constexpr std::int32_t kButtons[] = {1, 2, 4, 0, 7};
     static constexpr std::int32_t kKeys[] = {27, 13, 32, 37, 0, 255};
@@ -558,13 +689,26 @@ void HostSession::MoveForm() {
     // Sizes beyond what the platform takes (2^28 pixels, sides in twips within 32 bits), at
     // its edges, and empty ones. A site it takes is drawn in every frame: one of more than a
     // few hundred thousand pixels is made lower, so that frames under the sanitizers stay fast.
-    static constexpr std::int32_t kSizes[] = {0, 1, 2, 17, 64, 320, 641, 4096, 16384, 1 << 20,
+    static constexpr std::int32_t kSizes[] = {0,
+                                              1,
+                                              2,
+                                              17,
+                                              64,
+                                              320,
+                                              641,
+                                              4096,
+                                              16384,
+                                              1 << 20,
                                               std::numeric_limits<std::int32_t>::max() / 15,
                                               std::numeric_limits<std::int32_t>::max() / 15 + 1,
-                                              std::numeric_limits<std::int32_t>::max(), -1};
+                                              std::numeric_limits<std::int32_t>::max(),
+                                              -1};
     constexpr std::int64_t kMaxDrawn = std::int64_t{1} << 18, kMaxSite = std::int64_t{1} << 28;
-    const auto size = [&] { return kSizes[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kSizes) - 1)]; };
-    const std::int32_t x = in_.ConsumeIntegral<std::int16_t>(), y = in_.ConsumeIntegral<std::int16_t>();
+    const auto size = [&] {
+        return kSizes[in_.ConsumeIntegralInRange<std::size_t>(0, std::size(kSizes) - 1)];
+    };
+    const std::int32_t x = in_.ConsumeIntegral<std::int16_t>(),
+                       y = in_.ConsumeIntegral<std::int16_t>();
     const bool resize = in_.ConsumeBool();
     const std::int32_t w = resize ? size() : viewerForm_->ClientWidth();
     std::int32_t h = resize ? size() : viewerForm_->ClientHeight();
@@ -581,11 +725,18 @@ void HostSession::MoveForm() {
 }
 
 void HostSession::ToggleFault() {
-    const auto fault = static_cast<faults::Fault>(in_.ConsumeIntegralInRange<std::size_t>(0, faults::kFaultCount - 1));
+    const auto fault = static_cast<faults::Fault>(
+        in_.ConsumeIntegralInRange<std::size_t>(0, faults::kFaultCount - 1));
     switch (in_.ConsumeIntegralInRange(0, 2)) {
-        case 0: faults::Inject(fault); break;
-        case 1: faults::Clear(fault); break;
-        case 2: faults::ClearAll(); break;
+        case 0:
+            faults::Inject(fault);
+            break;
+        case 1:
+            faults::Clear(fault);
+            break;
+        case 2:
+            faults::ClearAll();
+            break;
     }
 }
 
