@@ -20,7 +20,7 @@ constexpr const char* kVersion = "1.06";
 
 // A subcommand: its set-up adds its options to `sub`, and the function it returns runs it
 // once the line is parsed.
-struct CommandSpec {
+struct CommandEntry {
     const char* name;
     const char* summary;
     // The exit status for bad arguments of this command.
@@ -30,7 +30,7 @@ struct CommandSpec {
 
 std::string LibraryBesideProgram() { return ExecutableFolder() + "/" + kControlLibraryFile; }
 
-std::vector<CommandSpec> Commands() {
+std::vector<CommandEntry> Commands() {
     return {
         {"view", "the viewer in a window: a tour, a picture, or the demo tour", kExitScriptError,
          [](CLI::App& sub, std::ostream& out, std::ostream& err) -> std::function<int()> {
@@ -81,11 +81,11 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     app.set_version_flag("--version", std::string("orvo ") + kVersion, "print the version");
     app.require_subcommand(1);
 
-    const std::vector<CommandSpec> specs = Commands();
+    const std::vector<CommandEntry> commands = Commands();
     std::function<int()> run;
-    for (const CommandSpec& spec : specs) {
-        CLI::App* sub = app.add_subcommand(spec.name, spec.summary);
-        auto runner = spec.setUp(*sub, out, err);
+    for (const CommandEntry& command : commands) {
+        CLI::App* sub = app.add_subcommand(command.name, command.summary);
+        auto runner = command.setUp(*sub, out, err);
         sub->callback([&run, runner] { run = runner; });
     }
 
@@ -95,9 +95,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
         "ORVO_REGISTRY names the registry file (default: the user's data folder).");
 
     // A first word that names no command gets its own message, not CLI11's "not expected".
-    const auto known = [&specs](const std::string& word) {
-        for (const CommandSpec& spec : specs)
-            if (word == spec.name) return true;
+    const auto known = [&commands](const std::string& word) {
+        for (const CommandEntry& command : commands)
+            if (word == command.name) return true;
         return false;
     };
     if (argc >= 2 && argv[1][0] != '-' && !known(argv[1])) {
@@ -112,8 +112,8 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
             return app.exit(e, out, err);
         }
         int status = kExitFatal;
-        for (const CommandSpec& spec : specs)
-            if (argc >= 2 && argv[1] == std::string(spec.name)) status = spec.badArguments;
+        for (const CommandEntry& command : commands)
+            if (argc >= 2 && argv[1] == std::string(command.name)) status = command.badArguments;
         std::string where = "orvo";
         if (argc >= 2 && argv[1][0] != '-') where += std::string(" ") + argv[1];
         err << where << ": " << e.what() << "\n"
