@@ -26,6 +26,7 @@
 #include "hosting/form.h"
 #include "hosting/message_loop.h"
 #include "registration.h"
+#include "snapshot.h"
 
 namespace orvo {
 
@@ -158,13 +159,7 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) 
     }
     Measurement m;
     try {
-        EnsureRegistered(ExecutableFolder() + "/" + kControlLibraryFile);
-        backend::Install(std::make_unique<backend::Headless>(backend::HeadlessOptions{
-            std::max(options.width, 1280), std::max(options.height, 1024), 96}));
-        com::ComPtr<com::IDispatch> viewer;
-        std::string why;
-        if (com::Failed(com::CreateObject(ControlProgIds()[0], &viewer, &why)))
-            com::Raise(com::REGDB_E_CLASSNOTREG, "cannot create the viewer: " + why);
+        com::ComPtr<com::IDispatch> viewer = CreateHeadlessViewer(options.width, options.height);
         hosting::Form form(0, 0, options.width, options.height);
         form.SiteControl(static_cast<com::IUnknown*>(viewer.get()));
         com::Variant v(viewer);

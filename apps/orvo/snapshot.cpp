@@ -47,6 +47,18 @@ std::optional<SnapshotOptions> ParseSnapshotArguments(const std::vector<std::str
     return o;
 }
 
+com::ComPtr<com::IDispatch> CreateHeadlessViewer(std::int32_t width, std::int32_t height) {
+    EnsureRegistered(ExecutableFolder() + "/" + kControlLibraryFile);
+    // The screen holds the form whatever its size.
+    backend::Install(std::make_unique<backend::Headless>(
+        backend::HeadlessOptions{std::max(width, 1280), std::max(height, 1024), 96}));
+    com::ComPtr<com::IDispatch> viewer;
+    std::string why;
+    if (com::Failed(com::CreateObject(ControlProgIds()[0], &viewer, &why)))
+        com::Raise(com::REGDB_E_CLASSNOTREG, "cannot create the viewer: " + why);
+    return viewer;
+}
+
 int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
     imaging::Image picture;
     std::string error;
@@ -55,15 +67,7 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         return kExitFatal;
     }
     try {
-        EnsureRegistered(ExecutableFolder() + "/" + kControlLibraryFile);
-        // The screen holds the form whatever its size.
-        backend::Install(std::make_unique<backend::Headless>(backend::HeadlessOptions{
-            std::max(options.width, 1280), std::max(options.height, 1024), 96}));
-
-        com::ComPtr<com::IDispatch> viewer;
-        std::string why;
-        if (com::Failed(com::CreateObject(ControlProgIds()[0], &viewer, &why)))
-            com::Raise(com::REGDB_E_CLASSNOTREG, "cannot create the viewer: " + why);
+        com::ComPtr<com::IDispatch> viewer = CreateHeadlessViewer(options.width, options.height);
         hosting::Form form(0, 0, options.width, options.height);
         form.SiteControl(static_cast<com::IUnknown*>(viewer.get()));
 

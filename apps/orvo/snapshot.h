@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "com/core/dispatch.h"
+
 namespace CLI {
 class App;
 }
@@ -31,5 +33,9 @@ std::optional<SnapshotOptions> ParseSnapshotArguments(const std::vector<std::str
 // Creates the viewer on a form of the requested size, hands it the picture through a picture
 // box, asks for a copy of one frame and writes it. Returns the exit status.
 int RunSnapshot(const SnapshotOptions& options, std::ostream& err);
+
+// A headless host's start: keeps the control library registered, installs a headless screen
+// that holds a form of width x height, and creates the viewer by ProgID. Throws com::Error.
+com::ComPtr<com::IDispatch> CreateHeadlessViewer(std::int32_t width, std::int32_t height);
 
 }  // namespace orvo
