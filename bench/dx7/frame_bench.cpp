@@ -4,6 +4,7 @@
 // a memset of the same frame, the floor any renderer of the frame stands on.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -111,6 +112,30 @@ void BM_MemsetFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MemsetFrame)
     ->Args({640, 480})
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same floor from memory: frames in turn from a ring larger than any cache, so that each
+// memset writes lines the caches no longer hold, as a frame's target is on a busy machine.
+void BM_MemsetFrameFromMemory(benchmark::State& state) {
+    const auto w = std::size_t(state.range(0)), h = std::size_t(state.range(1));
+    const std::size_t frameWords = w * h;
+    constexpr std::size_t kRingBytes = std::size_t{256} << 20;
+    const std::size_t frames = std::max<std::size_t>(2, kRingBytes / (frameWords * 4));
+    std::vector<std::uint32_t> ring(frameWords * frames, 1);
+    std::size_t next = 0;
+    std::uint8_t value = 0;
+    for (auto _ : state) {
+        std::memset(ring.data() + next * frameWords, ++value, frameWords * 4);
+        benchmark::DoNotOptimize(ring.data());
+        benchmark::ClobberMemory();
+        next = (next + 1) % frames;
+    }
+    state.counters["time_per_pixel"] = benchmark::Counter(
+        double(w * h), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MemsetFrameFromMemory)
     ->Args({1280, 720})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
