@@ -70,6 +70,22 @@ inline void PrefetchNextTexelRow(const int* base, std::int32_t index, std::int32
     }
 }
 
+// The AVX2 loop asks a group at a time, for the lines under the group's first and last
+// pixels two texel rows down: the next screen row mostly reads the texel row below this one,
+// and a group ahead of that is early enough for memory to answer. Per group, not per span:
+// the texel rows cross a span, and a large texture spends a line on a few pixels.
+// (Defined for AVX2 itself: a helper without the target, inlined through TexelsAvx2, came out
+// of GCC 12 without its prefetches.)
+__attribute__((target("avx2"), always_inline)) inline void PrefetchTwoRowsBelow(
+    const int* base, __m256i index, std::int32_t pitchWords) {
+    const std::uintptr_t below =
+        reinterpret_cast<std::uintptr_t>(base) + std::uint32_t(pitchWords) * std::uintptr_t{8};
+    const auto first = std::uint32_t(_mm256_cvtsi256_si32(index)),
+               last = std::uint32_t(_mm256_extract_epi32(index, 7));
+    _mm_prefetch(reinterpret_cast<const char*>(below + first * std::uintptr_t{4}), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(below + last * std::uintptr_t{4}), _MM_HINT_T0);
+}
+
 // What the AVX2 loop keeps in registers for one polygon.
 struct Avx2Polygon {
     __m256d qdx, udx, vdx, one, zero, texW, texH;
@@ -79,10 +95,11 @@ struct Avx2Polygon {
 };
 
 // The texels of the eight pixels from column i on; lanes outside `wanted` (bit k: lane k)
-// read texel 0. Every lane is computed, so the caller decides which of them it stores.
+// read texel 0. Every lane is computed, so the caller decides which of them it stores; the
+// prefetch takes every lane's address as computed, where lanes outside the span continue it.
 __attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
     const Avx2Polygon& c, __m256d q0, __m256d u0, __m256d v0, std::int32_t i, int wanted,
-    __m256i laneMask, const WordTexture& t, bool prefetchBelow) {
+    __m256i laneMask, const WordTexture& t) {
     __m256d xv[2], yv[2];
     int inside = 0;
     for (int h = 0; h < 2; ++h) {
@@ -115,9 +132,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
         xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(xw));
         ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(yw));
     }
-    const __m256i index =
-        _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ys, c.pitch), xs), laneMask);
-    if (prefetchBelow) PrefetchNextTexelRow(c.base, _mm256_cvtsi256_si32(index), t.pitchWords);
+    const __m256i lanes = _mm256_add_epi32(_mm256_mullo_epi32(ys, c.pitch), xs);
+    PrefetchTwoRowsBelow(c.base, lanes, t.pitchWords);
+    const __m256i index = _mm256_and_si256(lanes, laneMask);
     const __m256i texel = _mm256_i32gather_epi32(c.base, index, 4);
     return _mm256_and_si256(_mm256_or_si256(texel, c.orMask), c.andMask);
 }
@@ -157,7 +174,7 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
         if (n >= 8) {
             for (std::int32_t i = first;; i += 8) {
                 if (i > end - 8) i = end - 8;
-                const __m256i texel = TexelsAvx2(c, q0, u0, v0, i, 0xFF, all, t, i == first);
+                const __m256i texel = TexelsAvx2(c, q0, u0, v0, i, 0xFF, all, t);
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), texel);
                 if (i == end - 8) break;
             }
@@ -175,7 +192,7 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
         const __m256i laneMask =
             _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(end - g), c.laneIndex),
                              _mm256_cmpgt_epi32(c.laneIndex, _mm256_set1_epi32(first - g - 1)));
-        const __m256i texel = TexelsAvx2(c, q0, u0, v0, g, wanted, laneMask, t, true);
+        const __m256i texel = TexelsAvx2(c, q0, u0, v0, g, wanted, laneMask, t);
         auto* out = reinterpret_cast<__m256i*>(row + g);
         _mm256_storeu_si256(out, _mm256_blendv_epi8(_mm256_loadu_si256(out), texel, laneMask));
     }
