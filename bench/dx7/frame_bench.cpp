@@ -94,6 +94,9 @@ void DeviceArgs(benchmark::internal::Benchmark* b) {
     for (const auto& [w, h] : {std::pair{640, 480}, {1280, 720}, {1920, 1080}})
         for (const auto& [tw, th] : {std::pair{4096, 1024}, {8192, 2048}, {16384, 2048}})
             for (int threads : {1, 0}) b->Args({w, h, tw, th, threads});
+    // How the frame scales with the worker count.
+    for (const auto& [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+        for (int threads : {2, 4, 8}) b->Args({w, h, 8192, 2048, threads});
 }
 BENCHMARK(BM_Device)->Apply(DeviceArgs)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

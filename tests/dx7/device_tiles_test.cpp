@@ -80,17 +80,27 @@ protected:
             for (const auto& s : strips)
                 device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, s.data(), 4, 0);
         }
+        // The floor grey and the wall without texture, in the same recording: each draw keeps
+        // its own shading.
+        const D3DMATERIAL7 material = device.Material();
+        const com::ComPtr<DirectDrawSurface7> texture(device.Texture(0));
+        D3DMATERIAL7 grey = material;
+        grey.ambient = grey.diffuse = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1};
+        device.SetMaterial(grey);
         View(device, 0.4f, 0.2f);
         std::vector<D3DVERTEX> floor{{-40, -3, 30, 0, 0, 0, -1.5f, -2.25f},
                                      {40, -3, 30, 0, 0, 0, 2.5f, -2.25f},
                                      {-40, -3, -30, 0, 0, 0, -1.5f, 3.75f},
                                      {40, -3, -30, 0, 0, 0, 2.5f, 3.75f}};
         device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, floor.data(), 4, 0);
+        device.SetMaterial(material);
+        device.SetTexture(0, nullptr);
         std::vector<D3DVERTEX> wall{{-9, 6, 5, 0, 0, 0, 0.999f, 0},
                                     {9, 6, 5, 0, 0, 0, 1.001f, 0},
                                     {-9, -1, 5, 0, 0, 0, 0.999f, 1.0f},
                                     {9, -1, 5, 0, 0, 0, 1.001f, 1.0f}};
         device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, wall.data(), 4, 0);
+        device.SetTexture(0, texture.get());
     }
 
     std::vector<std::uint32_t> Render(const Scene& s, bool straight, InstructionSet set,

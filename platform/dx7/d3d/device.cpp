@@ -49,6 +49,7 @@ void Direct3DDevice7::Finish() {
     if (target_->Pending() == this) target_->SetPending(nullptr);
     for (const auto& t : recordedTextures_)
         if (t->Pending() == this) t->SetPending(nullptr);
+    recording_.SetUp(recorded_, threads_);
     if (recorded_.PolygonCount() > 0)
         recorded_.Draw(target_->PixelsAsTheyAre(), threads_, instructionSet_);
     else
@@ -192,29 +193,27 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
         shading.texture = &textureView;
     }
 
-    d3d::ClipPolygon polygon;
-    d3d::PolygonSetup setup;
-    auto eachPolygon = [&](auto&& draw) {
+    if (readsTarget) {
+        d3d::ClipPolygon polygon;
+        d3d::PolygonSetup setup;
         d3d::ForEachTriangle(
             primitiveType, count, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
                 d3d::ClipTriangle(transformed_[std::size_t(a)], transformed_[std::size_t(b)],
                                   transformed_[std::size_t(c)], polygon);
                 if (polygon.count < 3) return;
-                if (!d3d::SetupPolygon(polygon, map, cull, setup)) return;
-                draw(setup);
+                if (d3d::SetupPolygon(polygon, map, cull, setup))
+                    d3d::RasterizePolygon(setup, target, shading);
             });
-    };
-    if (readsTarget) {
-        eachPolygon([&](const d3d::PolygonSetup& s) { d3d::RasterizePolygon(s, target, shading); });
         return;
     }
     Claim(target_.get());
     if (texture && (recordedTextures_.empty() || recordedTextures_.back().get() != texture))
         recordedTextures_.emplace_back(texture);
-    recorded_.SetShading(shading);
-    eachPolygon([&](const d3d::PolygonSetup& s) { recorded_.AddPolygon(s); });
+    // The workers will be wanted when the recording is rasterized: they wake meanwhile.
+    if (recording_.Empty()) d3d::WakeWorkers(threads_);
+    recording_.Add(primitiveType, transformed_.data(), count, map, cull, shading);
     // The primary's pixels belong to the screen, and GDI writes in place behind a device context.
     if (target_->IsPrimary() || target_->HasDC() || (texture && texture->HasDC()) ||
-        recorded_.PolygonCount() > kMaxRecordedPolygons)
+        recording_.TriangleCount() > kMaxRecordedTriangles)
         Finish();
 }

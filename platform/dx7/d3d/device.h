@@ -6,17 +6,19 @@
 // set-up (viewport mapping, culling, gradients) and rasterization with perspective-correct
 // point-sampled texturing modulated by the vertex colour. No depth buffer, no blending.
 //
-// Draws are recorded after set-up and rasterized together, in tiles on the render workers,
-// when the target's or a drawn texture's pixels are next wanted (DirectDrawSurface7::Pixels:
-// blits, device contexts, reads, writes), when the recording grows large, or when the device
-// goes; the pixels are those of drawing each polygon at once, in order. A draw onto the
-// primary or onto a surface with a device context out is finished on return; a draw whose
-// texture is its own target is drawn polygon after polygon on the calling thread.
+// Draws are recorded after transform and rasterized together when the target's or a drawn
+// texture's pixels are next wanted (DirectDrawSurface7::Pixels: blits, device contexts,
+// reads, writes), when the recording grows large, or when the device goes: clipped and set
+// up on the render workers, then drawn in tiles on them; the pixels are those of drawing
+// each polygon at once, in order. A draw onto the primary or onto a surface with a device
+// context out is finished on return; a draw whose texture is its own target is drawn polygon
+// after polygon on the calling thread.
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "com/core/unknown.h"
+#include "dx7/d3d/recording.h"
 #include "dx7/d3d/spans.h"
 #include "dx7/d3d/tiles.h"
 #include "dx7/d3d/transform.h"
@@ -81,8 +83,8 @@ public:
     }
 
 private:
-    // Recordings beyond this many polygons are rasterized at once.
-    static constexpr std::size_t kMaxRecordedPolygons = 1 << 16;
+    // Recordings beyond this many triangles are rasterized at once.
+    static constexpr std::size_t kMaxRecordedTriangles = 1 << 16;
     // Makes this device the one with drawing pending for the surface, finishing another's first.
     void Claim(DirectDrawSurface7* surface);
 
@@ -95,7 +97,8 @@ private:
     bool lighting_ = true;
     std::uint32_t ambient_ = 0;
     std::vector<dx7::d3d::ClipVertex> transformed_;  // reused from draw to draw
-    dx7::d3d::TileRaster recorded_;
+    dx7::d3d::DrawRecording recording_;              // draws not yet set up
+    dx7::d3d::TileRaster recorded_;                  // their polygons, set up
     std::vector<com::ComPtr<DirectDrawSurface7>> recordedTextures_;  // kept until rasterized
     int threads_;
     dx7::d3d::InstructionSet instructionSet_;

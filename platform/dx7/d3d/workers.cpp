@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,13 +22,26 @@ namespace dx7::d3d {
 
 namespace {
 
-// Waiting threads spin this many rounds before they sleep: frames follow each other closely,
-// and a sleeping thread takes tens of microseconds to wake.
-constexpr int kSpinRounds = 4000;
+// Waiting threads spin this long before they sleep: frames follow each other closely, and a
+// sleeping thread takes tens of microseconds to wake (its waker as long to wake it). After a
+// wake-up that announces a job they wait longer: the job is on its way.
+constexpr std::chrono::microseconds kSpinAfterJob{150}, kSpinAfterWake{2000};
 
-template <class T>
-void AwaitChange(const std::atomic<T>& value, T seen) {
-    for (int k = 0; k < kSpinRounds; ++k) {
+inline bool SpinUntil(const std::atomic<std::uint64_t>& value, std::uint64_t seen,
+                      std::chrono::microseconds budget) {
+    const auto until = std::chrono::steady_clock::now() + budget;
+    for (;;) {
+        for (int k = 0; k < 64; ++k) {
+            if (value.load(std::memory_order_acquire) != seen) return true;
+            ORVO_PAUSE();
+        }
+        if (std::chrono::steady_clock::now() >= until) return false;
+    }
+}
+
+// The submitter's wait for the last helpers of its job: they are at their last pieces.
+void WaitWhile(const std::atomic<std::uint32_t>& value, std::uint32_t seen) {
+    for (int k = 0; k < 4000; ++k) {
         if (value.load(std::memory_order_acquire) != seen) return;
         ORVO_PAUSE();
     }
@@ -43,6 +57,16 @@ public:
             Publish(kStop);
         }
         for (std::thread& t : threads_) t.join();
+    }
+
+    // Sleeping threads wake and wait spinning (those a job of `threads` threads would not use
+    // not for long). The waker wakes one; that one wakes the rest, so the caller pays for one
+    // wake-up, not for all of them.
+    void Wake(int threads) {
+        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+        wanted_.store(threads - 1, std::memory_order_relaxed);
+        wake_.fetch_add(1, std::memory_order_seq_cst);
+        wake_.notify_one();
     }
 
     void Run(PieceJob& job, std::int32_t count, int threads) {
@@ -64,7 +88,7 @@ public:
         const std::uint32_t joined = entry_.fetch_or(kClosed, std::memory_order_acq_rel) & ~kClosed;
         for (std::uint32_t done = left_.load(std::memory_order_acquire); done != joined;
              done = left_.load(std::memory_order_acquire))
-            AwaitChange(left_, done);
+            WaitWhile(left_, done);
         job_ = nullptr;
     }
 
@@ -75,8 +99,34 @@ private:
     // A new generation and its helper count in one word, so that a helper reads both together.
     void Publish(std::uint32_t helpers) {
         const std::uint64_t generation = (state_.load(std::memory_order_relaxed) >> 32) + 1;
-        state_.store(generation << 32 | helpers, std::memory_order_release);
-        state_.notify_all();
+        state_.store(generation << 32 | helpers, std::memory_order_seq_cst);
+        if (helpers == kStop) {
+            wake_.fetch_add(1, std::memory_order_seq_cst);
+            wake_.notify_all();
+        } else {
+            Wake(int(helpers) + 1);
+        }
+    }
+
+    // Returns once state_ differs from seen: spinning for a while, then asleep. A sleeper
+    // counts itself before it looks at state_ a last time, and a publisher looks at the count
+    // after it changed state_ (both in the single order of seq_cst operations): so either the
+    // sleeper sees the change or the publisher sees the sleeper and wakes it.
+    void AwaitPublish(int id, std::uint64_t seen) {
+        std::chrono::microseconds budget = kSpinAfterJob;
+        for (;;) {
+            if (SpinUntil(state_, seen, budget)) return;
+            const std::uint32_t w = wake_.load(std::memory_order_seq_cst);
+            sleepers_.fetch_add(1, std::memory_order_seq_cst);
+            if (state_.load(std::memory_order_seq_cst) != seen) {
+                sleepers_.fetch_sub(1, std::memory_order_relaxed);
+                return;
+            }
+            wake_.wait(w, std::memory_order_seq_cst);
+            sleepers_.fetch_sub(1, std::memory_order_relaxed);
+            wake_.notify_all();  // the rest of the sleepers, woken one at a time
+            budget = id < wanted_.load(std::memory_order_relaxed) ? kSpinAfterWake : kSpinAfterJob;
+        }
     }
 
     // Makes threads up to `wanted`; returns how many there are (fewer if the system refuses).
@@ -105,7 +155,7 @@ private:
     // helper late for one generation may join the next one's job: it is that job it reads.)
     void Loop(int id, std::uint64_t seen) {
         for (;;) {
-            AwaitChange(state_, seen);
+            AwaitPublish(id, seen);
             seen = state_.load(std::memory_order_acquire);
             const auto helpers = static_cast<std::uint32_t>(seen);
             if (helpers == kStop) return;
@@ -122,14 +172,19 @@ private:
         }
     }
 
+    // Apart by what writes them: the submitter, every piece taken, every helper's coming and
+    // going, and the waiting threads' words, each in a cache line of its own.
     std::mutex submit_;
     std::vector<std::thread> threads_;
     PieceJob* job_ = nullptr;  // written before state_ is published
     std::int32_t count_ = 0;
-    std::atomic<std::int32_t> next_{0};
-    std::atomic<std::uint32_t> left_{0};
+    alignas(64) std::atomic<std::int32_t> next_{0};
+    alignas(64) std::atomic<std::uint32_t> left_{0};
     std::atomic<std::uint32_t> entry_{kClosed};  // helpers that joined the job; kClosed when shut
-    std::atomic<std::uint64_t> state_{0};
+    alignas(64) std::atomic<std::uint64_t> state_{0};
+    std::atomic<std::uint32_t> wake_{0};      // bumped to wake sleepers
+    std::atomic<std::uint32_t> sleepers_{0};  // threads asleep on wake_, or about to be
+    std::atomic<int> wanted_{0};              // helpers the last wake-up is for
 };
 
 Pool& SharedPool() {
@@ -138,6 +193,10 @@ Pool& SharedPool() {
 }
 
 }  // namespace
+
+void WakeWorkers(int threads) {
+    if (threads > 1) SharedPool().Wake(threads);
+}
 
 void RunPieces(PieceJob& job, std::int32_t count, int threads) {
     if (count <= 0) return;

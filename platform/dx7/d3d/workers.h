@@ -20,6 +20,10 @@ protected:
 // them (threads <= 1: the caller alone). The threads are made on first need and kept.
 void RunPieces(PieceJob& job, std::int32_t count, int threads);
 
+// Tells the pool that a job for up to `threads` threads will come soon: its sleeping threads
+// wake and wait spinning, so that the job need not wait for them to wake.
+void WakeWorkers(int threads);
+
 // The worker count a device starts with: ORVO_RENDER_THREADS when it is a whole number from
 // 1 to 1024, else the number of processors.
 ORVO_DX7_API int DefaultRenderThreads();
