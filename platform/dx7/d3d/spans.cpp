@@ -86,6 +86,102 @@ __attribute__((target("avx2"), always_inline)) inline void PrefetchTwoRowsBelow(
     _mm_prefetch(reinterpret_cast<const char*>(below + last * std::uintptr_t{4}), _MM_HINT_T0);
 }
 
+// A row's part inside the tile and the row's 1/w, u/w and v/w bases.
+struct RowPart {
+    std::int32_t line = 0, first = 0, end = 0;
+    double q = 0, u = 0, v = 0;
+};
+constexpr std::int32_t kPartRows = 64;
+
+// The parts of rows [rowBegin, rowEnd) (at most kPartRows of them) inside [x0, x1), as
+// ForEachRow finds them; returns their count. Both vector loops take their rows from here.
+// Rows are walked in pieces over which the same edges are active; where that is one left and
+// one right edge (nearly always) a row's x of both, their ceilings within the columns and the
+// three bases are a few vector operations, each lane the scalar expression's own operations
+// in its order. The scissor and the tile cut together: ceil(x) limited to both ranges at once
+// gives the same non-empty spans as limited to one and then cut to the other.
+__attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t rowBegin,
+                                             std::int32_t rowEnd, RowPart* out) {
+    const Gradient& q = *r.invW;
+    const Gradient& u = *r.uOverW;
+    const Gradient& v = *r.vOverW;
+    // RowBase(row) = value0 + dy·(row − y0) − dx·x0, for q, u and v in lanes 0 to 2.
+    const __m256d value0 = _mm256_setr_pd(q.value0, u.value0, v.value0, 0),
+                  dy = _mm256_setr_pd(q.dy, u.dy, v.dy, 0),
+                  y0 = _mm256_setr_pd(q.y0, u.y0, v.y0, 0),
+                  dxx0 = _mm256_setr_pd(q.dx * q.x0, u.dx * u.x0, v.dx * v.x0, 0);
+    const __m128d lo = _mm_set1_pd(std::max(r.colBegin, r.x0)),
+                  hi = _mm_set1_pd(std::min(r.colEnd, r.x1));
+    int n = 0;
+    std::int32_t first = 0, end = 0;
+    for (std::int32_t line = rowBegin; line < rowEnd;) {
+        std::int32_t next = rowEnd;
+        int lefts = 0, rights = 0;
+        const Edge* left = nullptr;
+        const Edge* right = nullptr;
+        for (int k = 0; k < r.edgeCount; ++k) {
+            const Edge& e = r.edges[k];
+            if (line < e.rowBegin) {
+                next = std::min(next, e.rowBegin);
+                continue;
+            }
+            if (line >= e.rowEnd) continue;
+            next = std::min(next, e.rowEnd);
+            if (e.left) {
+                ++lefts;
+                left = &e;
+            } else {
+                ++rights;
+                right = &e;
+            }
+        }
+        if (lefts == 0 || rights == 0) {
+            line = next;  // no span on these rows
+            continue;
+        }
+        if (lefts > 1 || rights > 1) {
+            for (; line < next; ++line) {
+                if (!RowSpan(r.edges, r.edgeCount, line, r.colBegin, r.colEnd, first, end))
+                    continue;
+                first = std::max(first, r.x0);
+                end = std::min(end, r.x1);
+                if (first < end)
+                    out[n++] = RowPart{line,           first, end, q.RowBase(line), u.RowBase(line),
+                                       v.RowBase(line)};
+            }
+            continue;
+        }
+        // x(row) = xTop + (row − yTop)·slope for the left edge in lane 0, the right in lane 1.
+        const __m128d xTop = _mm_setr_pd(left->xTop, right->xTop),
+                      yTop = _mm_setr_pd(left->yTop, right->yTop),
+                      slope = _mm_setr_pd(left->slope, right->slope);
+        for (; line < next; ++line) {
+            const __m128d rowd = _mm_set1_pd(line);
+            const __m128d x = _mm_add_pd(xTop, _mm_mul_pd(_mm_sub_pd(rowd, yTop), slope));
+            // ceil(x) limited to [lo, hi], NaN giving lo, as CeilWithin.
+            const __m128d m = _mm_min_pd(_mm_max_pd(x, lo), hi);
+            const __m128i t = _mm_cvttpd_epi32(m);
+            const __m128i below = _mm_shuffle_epi32(
+                _mm_castpd_si128(_mm_cmplt_pd(_mm_cvtepi32_pd(t), m)), _MM_SHUFFLE(3, 3, 2, 0));
+            const __m128i ceiling = _mm_sub_epi32(t, below);
+            first = _mm_cvtsi128_si32(ceiling);
+            end = _mm_extract_epi32(ceiling, 1);
+            if (first >= end) continue;
+            const __m256d base = _mm256_sub_pd(
+                _mm256_add_pd(value0, _mm256_mul_pd(dy, _mm256_sub_pd(_mm256_set1_pd(line), y0))),
+                dxx0);
+            const __m128d qu = _mm256_castpd256_pd128(base);
+            out[n++] = RowPart{line,
+                               first,
+                               end,
+                               _mm_cvtsd_f64(qu),
+                               _mm_cvtsd_f64(_mm_unpackhi_pd(qu, qu)),
+                               _mm_cvtsd_f64(_mm256_extractf128_pd(base, 1))};
+        }
+    }
+    return n;
+}
+
 // What the AVX2 loop keeps in registers for one polygon.
 struct Avx2Polygon {
     __m256d qdx, udx, vdx, one, zero, texW, texH;
@@ -160,41 +256,42 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
     c.quad = _mm_setr_epi32(0, 1, 2, 3);
     c.base = reinterpret_cast<const int*>(t.texels);
     const __m256i all = _mm256_set1_epi32(-1);
-    std::int32_t first = 0, end = 0;
-    for (std::int32_t line = r.rowBegin; line < r.rowEnd; ++line) {
-        if (!RowSpan(r.edges, r.edgeCount, line, r.colBegin, r.colEnd, first, end)) continue;
-        first = std::max(first, r.x0);
-        end = std::min(end, r.x1);
-        if (first >= end) continue;
-        auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * line);
-        const __m256d q0 = _mm256_set1_pd(r.invW->RowBase(line)),
-                      u0 = _mm256_set1_pd(r.uOverW->RowBase(line)),
-                      v0 = _mm256_set1_pd(r.vOverW->RowBase(line));
-        const std::int32_t n = end - first;
-        if (n >= 8) {
-            for (std::int32_t i = first;; i += 8) {
-                if (i > end - 8) i = end - 8;
-                const __m256i texel = TexelsAvx2(c, q0, u0, v0, i, 0xFF, all, t);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), texel);
-                if (i == end - 8) break;
+    RowPart parts[kPartRows];
+    for (std::int32_t from = r.rowBegin; from < r.rowEnd; from += kPartRows) {
+        const int count = RowParts(r, from, std::min(from + kPartRows, r.rowEnd), parts);
+        for (int k = 0; k < count; ++k) {
+            const std::int32_t first = parts[k].first, end = parts[k].end;
+            auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * parts[k].line);
+            const __m256d q0 = _mm256_set1_pd(parts[k].q), u0 = _mm256_set1_pd(parts[k].u),
+                          v0 = _mm256_set1_pd(parts[k].v);
+            const std::int32_t n = end - first;
+            if (n >= 8) {
+                for (std::int32_t i = first;; i += 8) {
+                    if (i > end - 8) i = end - 8;
+                    const __m256i texel = TexelsAvx2(c, q0, u0, v0, i, 0xFF, all, t);
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), texel);
+                    if (i == end - 8) break;
+                }
+                continue;
             }
-            continue;
+            // Eight columns from g that lie inside the tile and hold the span.
+            std::int32_t g = first + 8 <= r.x1 ? first : end - 8;
+            if (g < r.x0) {
+                // A tile narrower than eight pixels, at the window's right edge.
+                WordRowsPortableSpan(row, first, end,
+                                     RowAttributes{parts[k].q, parts[k].u, parts[k].v, r.invW->dx,
+                                                   r.uOverW->dx, r.vOverW->dx},
+                                     t);
+                continue;
+            }
+            const int wanted = ((1 << n) - 1) << (first - g);
+            const __m256i laneMask =
+                _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(end - g), c.laneIndex),
+                                 _mm256_cmpgt_epi32(c.laneIndex, _mm256_set1_epi32(first - g - 1)));
+            const __m256i texel = TexelsAvx2(c, q0, u0, v0, g, wanted, laneMask, t);
+            auto* out = reinterpret_cast<__m256i*>(row + g);
+            _mm256_storeu_si256(out, _mm256_blendv_epi8(_mm256_loadu_si256(out), texel, laneMask));
         }
-        // Eight columns from g that lie inside the tile and hold the span.
-        std::int32_t g = first + 8 <= r.x1 ? first : end - 8;
-        if (g < r.x0) {
-            // A tile narrower than eight pixels, at the window's right edge.
-            WordRowsPortableSpan(row, first, end,
-                                 AttributesOfRow(*r.invW, *r.uOverW, *r.vOverW, line), t);
-            continue;
-        }
-        const int wanted = ((1 << n) - 1) << (first - g);
-        const __m256i laneMask =
-            _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(end - g), c.laneIndex),
-                             _mm256_cmpgt_epi32(c.laneIndex, _mm256_set1_epi32(first - g - 1)));
-        const __m256i texel = TexelsAvx2(c, q0, u0, v0, g, wanted, laneMask, t);
-        auto* out = reinterpret_cast<__m256i*>(row + g);
-        _mm256_storeu_si256(out, _mm256_blendv_epi8(_mm256_loadu_si256(out), texel, laneMask));
     }
 }
 
@@ -211,58 +308,61 @@ __attribute__((target("avx512f"))) void WordRowsAvx512(const WordRows& r, const 
     const __m512i orMask = _mm512_set1_epi32(static_cast<int>(t.orMask));
     const __m512i andMask = _mm512_set1_epi32(static_cast<int>(t.andMask));
     const __m256i octet = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    std::int32_t first = 0, end = 0;
-    for (std::int32_t line = r.rowBegin; line < r.rowEnd; ++line) {
-        if (!RowSpan(r.edges, r.edgeCount, line, r.colBegin, r.colEnd, first, end)) continue;
-        first = std::max(first, r.x0);
-        end = std::min(end, r.x1);
-        auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * line);
-        const __m512d q0 = _mm512_set1_pd(r.invW->RowBase(line)),
-                      u0 = _mm512_set1_pd(r.uOverW->RowBase(line)),
-                      v0 = _mm512_set1_pd(r.vOverW->RowBase(line));
-        for (std::int32_t i = first; i < end; i += 16) {
-            const int active = std::min(16, end - i);
-            const int halves = active > 8 ? 2 : 1;  // eight or fewer pixels: the first half alone
-            alignas(64) double su[16], sv[16];
-            __m256i xo[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()},
-                    yo[2] = {xo[0], xo[0]};
-            unsigned inside = 0;
-            for (int h = 0; h < halves; ++h) {
-                const __m512d col =
-                    _mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(i + 8 * h), octet));
-                const __m512d w = _mm512_div_pd(one, _mm512_add_pd(q0, _mm512_mul_pd(qdx, col)));
-                const __m512d u = _mm512_mul_pd(_mm512_add_pd(u0, _mm512_mul_pd(udx, col)), w);
-                const __m512d v = _mm512_mul_pd(_mm512_add_pd(v0, _mm512_mul_pd(vdx, col)), w);
-                const __m512d x = _mm512_mul_pd(u, texW), y = _mm512_mul_pd(v, texH);
-                const __mmask8 in = static_cast<__mmask8>(_mm512_cmp_pd_mask(x, zero, _CMP_GE_OQ) &
-                                                          _mm512_cmp_pd_mask(x, texW, _CMP_LT_OQ) &
-                                                          _mm512_cmp_pd_mask(y, zero, _CMP_GE_OQ) &
-                                                          _mm512_cmp_pd_mask(y, texH, _CMP_LT_OQ));
-                inside |= unsigned{in} << (8 * h);
-                xo[h] = _mm512_cvttpd_epi32(x);
-                yo[h] = _mm512_cvttpd_epi32(y);
-                _mm512_store_pd(su + 8 * h, x);
-                _mm512_store_pd(sv + 8 * h, y);
+    RowPart parts[kPartRows];
+    for (std::int32_t from = r.rowBegin; from < r.rowEnd; from += kPartRows) {
+        const int count = RowParts(r, from, std::min(from + kPartRows, r.rowEnd), parts);
+        for (int k = 0; k < count; ++k) {
+            const std::int32_t first = parts[k].first, end = parts[k].end;
+            auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * parts[k].line);
+            const __m512d q0 = _mm512_set1_pd(parts[k].q), u0 = _mm512_set1_pd(parts[k].u),
+                          v0 = _mm512_set1_pd(parts[k].v);
+            for (std::int32_t i = first; i < end; i += 16) {
+                const int active = std::min(16, end - i);
+                // Eight or fewer pixels: the first half alone.
+                const int halves = active > 8 ? 2 : 1;
+                alignas(64) double su[16], sv[16];
+                __m256i xo[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()},
+                        yo[2] = {xo[0], xo[0]};
+                unsigned inside = 0;
+                for (int h = 0; h < halves; ++h) {
+                    const __m512d col =
+                        _mm512_cvtepi32_pd(_mm256_add_epi32(_mm256_set1_epi32(i + 8 * h), octet));
+                    const __m512d w =
+                        _mm512_div_pd(one, _mm512_add_pd(q0, _mm512_mul_pd(qdx, col)));
+                    const __m512d u = _mm512_mul_pd(_mm512_add_pd(u0, _mm512_mul_pd(udx, col)), w);
+                    const __m512d v = _mm512_mul_pd(_mm512_add_pd(v0, _mm512_mul_pd(vdx, col)), w);
+                    const __m512d x = _mm512_mul_pd(u, texW), y = _mm512_mul_pd(v, texH);
+                    const __mmask8 in =
+                        static_cast<__mmask8>(_mm512_cmp_pd_mask(x, zero, _CMP_GE_OQ) &
+                                              _mm512_cmp_pd_mask(x, texW, _CMP_LT_OQ) &
+                                              _mm512_cmp_pd_mask(y, zero, _CMP_GE_OQ) &
+                                              _mm512_cmp_pd_mask(y, texH, _CMP_LT_OQ));
+                    inside |= unsigned{in} << (8 * h);
+                    xo[h] = _mm512_cvttpd_epi32(x);
+                    yo[h] = _mm512_cvttpd_epi32(y);
+                    _mm512_store_pd(su + 8 * h, x);
+                    _mm512_store_pd(sv + 8 * h, y);
+                }
+                __m512i xs = _mm512_inserti64x4(_mm512_castsi256_si512(xo[0]), xo[1], 1);
+                __m512i ys = _mm512_inserti64x4(_mm512_castsi256_si512(yo[0]), yo[1], 1);
+                const unsigned wanted = (1u << active) - 1;
+                if ((inside & wanted) != wanted) {
+                    alignas(64) std::int32_t xw[16], yw[16];
+                    WrapLanes(su, sv, active, t, xw, yw, 16);
+                    xs = _mm512_load_si512(xw);
+                    ys = _mm512_load_si512(yw);
+                }
+                const auto mask = static_cast<__mmask16>(wanted);
+                const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(ys, pitch), xs);
+                if (i == first)
+                    PrefetchNextTexelRow(reinterpret_cast<const int*>(t.texels),
+                                         _mm_cvtsi128_si32(_mm512_castsi512_si128(index)),
+                                         t.pitchWords);
+                __m512i texel =
+                    _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), mask, index, t.texels, 4);
+                texel = _mm512_and_si512(_mm512_or_si512(texel, orMask), andMask);
+                _mm512_mask_storeu_epi32(row + i, mask, texel);
             }
-            __m512i xs = _mm512_inserti64x4(_mm512_castsi256_si512(xo[0]), xo[1], 1);
-            __m512i ys = _mm512_inserti64x4(_mm512_castsi256_si512(yo[0]), yo[1], 1);
-            const unsigned wanted = (1u << active) - 1;
-            if ((inside & wanted) != wanted) {
-                alignas(64) std::int32_t xw[16], yw[16];
-                WrapLanes(su, sv, active, t, xw, yw, 16);
-                xs = _mm512_load_si512(xw);
-                ys = _mm512_load_si512(yw);
-            }
-            const auto mask = static_cast<__mmask16>(wanted);
-            const __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(ys, pitch), xs);
-            if (i == first)
-                PrefetchNextTexelRow(reinterpret_cast<const int*>(t.texels),
-                                     _mm_cvtsi128_si32(_mm512_castsi512_si128(index)),
-                                     t.pitchWords);
-            __m512i texel =
-                _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), mask, index, t.texels, 4);
-            texel = _mm512_and_si512(_mm512_or_si512(texel, orMask), andMask);
-            _mm512_mask_storeu_epi32(row + i, mask, texel);
         }
     }
 }
