@@ -86,10 +86,11 @@ __attribute__((target("avx2"), always_inline)) inline void PrefetchTwoRowsBelow(
     _mm_prefetch(reinterpret_cast<const char*>(below + last * std::uintptr_t{4}), _MM_HINT_T0);
 }
 
-// A row's part inside the tile and the row's 1/w, u/w and v/w bases.
+// A row's part inside the tile and the row's 1/w, u/w and v/w bases. No initializers: the
+// loops keep an array of them that would otherwise be cleared for every polygon.
 struct RowPart {
-    std::int32_t line = 0, first = 0, end = 0;
-    double q = 0, u = 0, v = 0;
+    std::int32_t line, first, end;
+    double q, u, v;
 };
 constexpr std::int32_t kPartRows = 64;
 
