@@ -77,12 +77,11 @@ public:
             return;
         }
         job_ = &job;
-        count_ = count;
-        next_.store(0, std::memory_order_relaxed);
+        Share(count, helpers + 1);
         left_.store(0, std::memory_order_relaxed);
         entry_.store(0, std::memory_order_release);
         Publish(std::uint32_t(helpers));
-        Work();
+        Work(0);
         // Every piece is taken. Helpers that have not come yet stay out; the job must outlive
         // the last look of each one that came, not only its last piece.
         const std::uint32_t joined = entry_.fetch_or(kClosed, std::memory_order_acq_rel) & ~kClosed;
@@ -144,10 +143,35 @@ private:
         return std::min(wanted, int(threads_.size()));
     }
 
-    void Work() {
-        for (std::int32_t i = next_.fetch_add(1, std::memory_order_relaxed); i < count_;
-             i = next_.fetch_add(1, std::memory_order_relaxed))
-            job_->Piece(i);
+    // Each taker (the submitter 0, helper k as k + 1) owns a range of consecutive pieces,
+    // the same range from job to job of one size: a frame's tile then mostly goes to the
+    // thread whose caches hold its texels and pixels from the frame before. A taker whose
+    // range is done takes the last piece of the range with most left, one at a time, so that
+    // owners keep the fronts they are at.
+    void Share(std::int32_t count, int takers) {
+        if (ranges_.size() < std::size_t(takers)) ranges_ = std::vector<Range>(std::size_t(takers));
+        takers_ = takers;
+        for (int k = 0; k < takers; ++k)
+            ranges_[std::size_t(k)].Set(std::int32_t(std::int64_t{count} * k / takers),
+                                        std::int32_t(std::int64_t{count} * (k + 1) / takers));
+    }
+
+    void Work(int taker) {
+        Range& own = ranges_[std::size_t(taker)];
+        for (std::int32_t i = own.TakeFirst(); i >= 0; i = own.TakeFirst()) job_->Piece(i);
+        for (;;) {
+            Range* most = nullptr;
+            std::int32_t left = 0;
+            for (int k = 0; k < takers_; ++k) {
+                const std::int32_t n = ranges_[std::size_t(k)].Left();
+                if (n > left) {
+                    left = n;
+                    most = &ranges_[std::size_t(k)];
+                }
+            }
+            if (!most) return;
+            if (const std::int32_t i = most->TakeLast(); i >= 0) job_->Piece(i);
+        }
     }
 
     // A helper whose id is below a generation's helper count joins its job while the job is
@@ -166,7 +190,7 @@ private:
                                                  std::memory_order_acquire)) {
             }
             if (entry & kClosed) continue;
-            Work();
+            Work(id + 1);
             left_.fetch_add(1, std::memory_order_acq_rel);
             left_.notify_one();
         }
@@ -177,8 +201,44 @@ private:
     std::mutex submit_;
     std::vector<std::thread> threads_;
     PieceJob* job_ = nullptr;  // written before state_ is published
-    std::int32_t count_ = 0;
-    alignas(64) std::atomic<std::int32_t> next_{0};
+    // Pieces [first, end) not taken yet, both ends in one word.
+    class alignas(64) Range {
+    public:
+        void Set(std::int32_t first, std::int32_t end) {
+            word_.store(Pack(first, end), std::memory_order_relaxed);
+        }
+        std::int32_t Left() const {
+            const std::uint64_t w = word_.load(std::memory_order_relaxed);
+            return End(w) - First(w);
+        }
+        // -1 when none is left.
+        std::int32_t TakeFirst() {
+            std::uint64_t w = word_.load(std::memory_order_relaxed);
+            while (First(w) < End(w))
+                if (word_.compare_exchange_weak(w, Pack(First(w) + 1, End(w)),
+                                                std::memory_order_relaxed))
+                    return First(w);
+            return -1;
+        }
+        std::int32_t TakeLast() {
+            std::uint64_t w = word_.load(std::memory_order_relaxed);
+            while (First(w) < End(w))
+                if (word_.compare_exchange_weak(w, Pack(First(w), End(w) - 1),
+                                                std::memory_order_relaxed))
+                    return End(w) - 1;
+            return -1;
+        }
+
+    private:
+        static std::uint64_t Pack(std::int32_t first, std::int32_t end) {
+            return std::uint64_t(std::uint32_t(end)) << 32 | std::uint32_t(first);
+        }
+        static std::int32_t First(std::uint64_t w) { return std::int32_t(std::uint32_t(w)); }
+        static std::int32_t End(std::uint64_t w) { return std::int32_t(w >> 32); }
+        std::atomic<std::uint64_t> word_{0};
+    };
+    std::vector<Range> ranges_;  // set before state_ is published
+    int takers_ = 0;
     alignas(64) std::atomic<std::uint32_t> left_{0};
     std::atomic<std::uint32_t> entry_{kClosed};  // helpers that joined the job; kClosed when shut
     alignas(64) std::atomic<std::uint64_t> state_{0};
