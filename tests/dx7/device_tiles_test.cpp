@@ -70,16 +70,36 @@ protected:
         device.SetTransform(D3DTRANSFORMSTATE_VIEW, view);
     }
 
-    // The cylinder from several headings (yaw 0 looks at the seam), a floor that reaches
-    // behind the viewer through the near plane, and a quad whose texture coordinates run far
-    // outside 0 to 1 and whose corners lie beyond the window.
-    void Draw(Direct3DDevice7& device) {
+    // The cylinder from several headings (yaw 0 looks at the seam), then in the cylinder's
+    // shading the floor below and a quad across the texture's bottom edge: the fast loops
+    // wrap their texture coordinates.
+    void DrawCylinder(Direct3DDevice7& device) {
         static const std::vector<CylinderStrip> strips = BuildCylinder(100, 700, 254);
         for (const auto& [yaw, pitch] : {std::pair{0.0f, 0.0f}, {3.1f, 0.3f}, {6.2f, 6.0f}}) {
             View(device, yaw, pitch);
             for (const auto& s : strips)
                 device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, s.data(), 4, 0);
         }
+        View(device, 0.4f, 0.2f);
+        std::vector<D3DVERTEX> floor = Floor();
+        device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, floor.data(), 4, 0);
+        std::vector<D3DVERTEX> edge{{-9, 6, 5, 0, 0, 0, 0.1f, 0.999f},
+                                    {9, 6, 5, 0, 0, 0, 0.9f, 0.999f},
+                                    {-9, -1, 5, 0, 0, 0, 0.1f, 1.001f},
+                                    {9, -1, 5, 0, 0, 0, 0.9f, 1.001f}};
+        device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, edge.data(), 4, 0);
+    }
+
+    static std::vector<D3DVERTEX> Floor() {
+        return {{-40, -3, 30, 0, 0, 0, -1.5f, -2.25f},
+                {40, -3, 30, 0, 0, 0, 2.5f, -2.25f},
+                {-40, -3, -30, 0, 0, 0, -1.5f, 3.75f},
+                {40, -3, -30, 0, 0, 0, 2.5f, 3.75f}};
+    }
+
+    // A floor that reaches behind the viewer through the near plane, and a quad whose texture
+    // coordinates run far outside 0 to 1 and whose corners lie beyond the window.
+    void DrawFloorAndWall(Direct3DDevice7& device) {
         // The floor grey and the wall without texture, in the same recording: each draw keeps
         // its own shading.
         const D3DMATERIAL7 material = device.Material();
@@ -88,10 +108,7 @@ protected:
         grey.ambient = grey.diffuse = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1};
         device.SetMaterial(grey);
         View(device, 0.4f, 0.2f);
-        std::vector<D3DVERTEX> floor{{-40, -3, 30, 0, 0, 0, -1.5f, -2.25f},
-                                     {40, -3, 30, 0, 0, 0, 2.5f, -2.25f},
-                                     {-40, -3, -30, 0, 0, 0, -1.5f, 3.75f},
-                                     {40, -3, -30, 0, 0, 0, 2.5f, 3.75f}};
+        std::vector<D3DVERTEX> floor = Floor();
         device.DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, floor.data(), 4, 0);
         device.SetMaterial(material);
         device.SetTexture(0, nullptr);
@@ -103,14 +120,25 @@ protected:
         device.SetTexture(0, texture.get());
     }
 
+    void Draw(Direct3DDevice7& device) {
+        DrawCylinder(device);
+        DrawFloorAndWall(device);
+    }
+
+    // The pixels once the cylinder is drawn and once the floor and the wall are too: those two
+    // cover most of the cylinder, whose textured strips take the fast loops.
     std::vector<std::uint32_t> Render(const Scene& s, bool straight, InstructionSet set,
                                       int threads) {
         Setup e = Make(s);
         e.device->SetStraightRasterization(straight);
         e.device->SetInstructionSet(set);
         e.device->SetRenderThreads(threads);
-        Draw(*e.device);
-        return ReadAll(*e.target);
+        DrawCylinder(*e.device);
+        std::vector<std::uint32_t> pixels = ReadAll(*e.target);
+        DrawFloorAndWall(*e.device);
+        const std::vector<std::uint32_t> after = ReadAll(*e.target);
+        pixels.insert(pixels.end(), after.begin(), after.end());
+        return pixels;
     }
 };
 
@@ -153,7 +181,8 @@ TEST_F(DeviceTilesTest, EveryInstructionSetAndWorkerCountDrawsTheStraightforward
                 EXPECT_EQ(differ, 0u)
                     << s.name << ", " << dx7::d3d::InstructionSetName(set) << ", " << threads
                     << " threads: first at (" << first % std::size_t(s.width) << ", "
-                    << first / std::size_t(s.width) << ")";
+                    << first / std::size_t(s.width) % std::size_t(s.height) << ")"
+                    << (first >= got.size() / 2 ? " with the floor and the wall" : "");
             }
         }
     }
