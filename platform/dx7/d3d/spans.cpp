@@ -185,9 +185,9 @@ __attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t row
 
 // What the AVX2 loop keeps in registers for one polygon.
 struct Avx2Polygon {
-    __m256d qdx, udx, vdx, one, zero, texW, texH;
-    __m256i pitch, orMask, andMask, laneIndex;
-    __m128i quad;
+    __m256d qdx, udx, vdx, one, texW, texH;
+    __m256d lanesLow, lanesHigh;  // 0 to 3 and 4 to 7
+    __m256i pitch, orMask, andMask, laneIndex, lastX, lastY;
     const int* base;
 };
 
@@ -198,22 +198,26 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
     const Avx2Polygon& c, __m256d q0, __m256d u0, __m256d v0, std::int32_t i, int wanted,
     __m256i laneMask, const WordTexture& t) {
     __m256d xv[2], yv[2];
-    int inside = 0;
+    const __m256d column = _mm256_set1_pd(i);  // integers: the sums below are exact
     for (int h = 0; h < 2; ++h) {
-        const __m256d col = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(i + 4 * h), c.quad));
+        const __m256d col = _mm256_add_pd(column, h ? c.lanesHigh : c.lanesLow);
         const __m256d w = _mm256_div_pd(c.one, _mm256_add_pd(q0, _mm256_mul_pd(c.qdx, col)));
         const __m256d u = _mm256_mul_pd(_mm256_add_pd(u0, _mm256_mul_pd(c.udx, col)), w);
         const __m256d v = _mm256_mul_pd(_mm256_add_pd(v0, _mm256_mul_pd(c.vdx, col)), w);
         xv[h] = _mm256_mul_pd(u, c.texW);
         yv[h] = _mm256_mul_pd(v, c.texH);
-        const __m256d in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(xv[h], c.zero, _CMP_GE_OQ),
-                                                       _mm256_cmp_pd(xv[h], c.texW, _CMP_LT_OQ)),
-                                         _mm256_and_pd(_mm256_cmp_pd(yv[h], c.zero, _CMP_GE_OQ),
-                                                       _mm256_cmp_pd(yv[h], c.texH, _CMP_LT_OQ)));
-        inside |= _mm256_movemask_pd(in) << (4 * h);
     }
     __m256i xs = _mm256_set_m128i(_mm256_cvttpd_epi32(xv[1]), _mm256_cvttpd_epi32(xv[0]));
     __m256i ys = _mm256_set_m128i(_mm256_cvttpd_epi32(yv[1]), _mm256_cvttpd_epi32(yv[0]));
+    // Inside the texture: neither coordinate has its sign bit, and both truncations lie below
+    // the size as unsigned numbers (NaN and values past 2^31 truncate to 0x80000000). Then
+    // the truncation is the floor WrapTexel takes. -0.0 goes the careful way, to texel 0 too.
+    const int signs = _mm256_movemask_pd(_mm256_or_pd(xv[0], yv[0])) |
+                      _mm256_movemask_pd(_mm256_or_pd(xv[1], yv[1])) << 4;
+    const __m256i below =
+        _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_max_epu32(xs, c.lastX), c.lastX),
+                         _mm256_cmpeq_epi32(_mm256_max_epu32(ys, c.lastY), c.lastY));
+    const int inside = _mm256_movemask_ps(_mm256_castsi256_ps(below)) & ~signs;
     if ((inside & wanted) != wanted) {
         alignas(32) double su[8], sv[8];
         alignas(32) std::int32_t xw[8], yw[8];
@@ -247,14 +251,16 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
     c.udx = _mm256_set1_pd(r.uOverW->dx);
     c.vdx = _mm256_set1_pd(r.vOverW->dx);
     c.one = _mm256_set1_pd(1.0);
-    c.zero = _mm256_setzero_pd();
     c.texW = _mm256_set1_pd(t.width);
     c.texH = _mm256_set1_pd(t.height);
+    c.lanesLow = _mm256_setr_pd(0, 1, 2, 3);
+    c.lanesHigh = _mm256_setr_pd(4, 5, 6, 7);
+    c.lastX = _mm256_set1_epi32(t.width - 1);
+    c.lastY = _mm256_set1_epi32(t.height - 1);
     c.pitch = _mm256_set1_epi32(t.pitchWords);
     c.orMask = _mm256_set1_epi32(static_cast<int>(t.orMask));
     c.andMask = _mm256_set1_epi32(static_cast<int>(t.andMask));
     c.laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    c.quad = _mm_setr_epi32(0, 1, 2, 3);
     c.base = reinterpret_cast<const int*>(t.texels);
     const __m256i all = _mm256_set1_epi32(-1);
     RowPart parts[kPartRows];
