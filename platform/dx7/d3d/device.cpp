@@ -160,10 +160,7 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     if (count < 3) return;
     const dx7::TimedScope timed(dx7::TimedWork::Drawing);
 
-    // Transform and light once per draw.
-    transformed_.resize(std::size_t(count));
-    d3d::TransformVertices(d3d::CombineTransforms(world_, view_, projection_), vertices, count,
-                           transformed_.data());
+    const dx7::Matrix4 transform = d3d::CombineTransforms(world_, view_, projection_);
     const bool lit = lighting_ && !(flags & D3DDP_DONOTLIGHT);
 
     DirectDrawSurface7* texture = textures_[0].get();
@@ -194,6 +191,8 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     }
 
     if (readsTarget) {
+        transformed_.resize(std::size_t(count));
+        d3d::TransformVertices(transform, vertices, count, transformed_.data());
         d3d::ClipPolygon polygon;
         d3d::PolygonSetup setup;
         d3d::ForEachTriangle(
@@ -211,7 +210,7 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
         recordedTextures_.emplace_back(texture);
     // The workers will be wanted when the recording is rasterized: they wake meanwhile.
     if (recording_.Empty()) d3d::WakeWorkers(threads_);
-    recording_.Add(primitiveType, transformed_.data(), count, map, cull, shading);
+    recording_.Add(primitiveType, vertices, count, transform, map, cull, shading);
     // The primary's pixels belong to the screen, and GDI writes in place behind a device context.
     if (target_->IsPrimary() || target_->HasDC() || (texture && texture->HasDC()) ||
         recording_.TriangleCount() > kMaxRecordedTriangles)

@@ -1,6 +1,8 @@
 #include "dx7/d3d/recording.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "dx7/d3d/clip.h"
 #include "dx7/d3d/primitive.h"
@@ -17,27 +19,43 @@ constexpr std::size_t kPerPiece = 16;
 
 }  // namespace
 
-void DrawRecording::Add(std::int32_t primitiveType, const ClipVertex* vertices, std::int32_t count,
-                        const ViewportMap& map, CullMode cull, const Shading& shading) {
-    Draw d;
-    d.map = map;
-    d.cull = cull;
-    d.colour = shading.colour;
-    d.textured = shading.texture != nullptr;
-    if (d.textured) d.texture = *shading.texture;
+// Alike to the bit (a zero's sign or a NaN kept), so that a shared state gives the same pixels.
+bool DrawRecording::State::operator==(const State& o) const {
+    const double mine[] = {map.left, map.top, map.halfWidth, map.halfHeight};
+    const double theirs[] = {o.map.left, o.map.top, o.map.halfWidth, o.map.halfHeight};
+    const TextureView &t = texture, &u = o.texture;
+    return std::memcmp(&transform, &o.transform, sizeof transform) == 0 &&
+           std::memcmp(mine, theirs, sizeof mine) == 0 && map.scissor == o.map.scissor &&
+           cull == o.cull && colour == o.colour && textured == o.textured && t.bits == u.bits &&
+           t.pitch == u.pitch && t.width == u.width && t.height == u.height && t.format == u.format;
+}
+
+void DrawRecording::Add(std::int32_t primitiveType, const D3DVERTEX* vertices, std::int32_t count,
+                        const Matrix4& transform, const ViewportMap& map, CullMode cull,
+                        const Shading& shading) {
+    State s;
+    s.transform = transform;
+    s.map = map;
+    s.cull = cull;
+    s.colour = shading.colour;
+    s.textured = shading.texture != nullptr;
+    if (s.textured) s.texture = *shading.texture;
+    if (states_.empty() || !(states_.back() == s)) states_.push_back(s);
+    const auto state = static_cast<std::uint32_t>(states_.size() - 1);
     const auto base = static_cast<std::uint32_t>(vertices_.size());
-    const auto draw = static_cast<std::uint32_t>(draws_.size());
-    vertices_.insert(vertices_.end(), vertices, vertices + count);
-    draws_.push_back(d);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const D3DVERTEX& v = vertices[i];
+        vertices_.push_back(Vertex{v.x, v.y, v.z, v.tu, v.tv});
+    }
     ForEachTriangle(primitiveType, count, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
         triangles_.push_back(Triangle{base + std::uint32_t(a), base + std::uint32_t(b),
-                                      base + std::uint32_t(c), draw});
+                                      base + std::uint32_t(c), state});
     });
 }
 
 void DrawRecording::Clear() {
     vertices_.clear();
-    draws_.clear();
+    states_.clear();
     triangles_.clear();
 }
 
@@ -52,9 +70,21 @@ public:
         ClipPolygon polygon;
         for (std::size_t k = begin; k < end; ++k) {
             const Triangle& t = r_.triangles_[first_ + k];
-            const Draw& d = r_.draws_[t.draw];
-            ClipTriangle(r_.vertices_[t.a], r_.vertices_[t.b], r_.vertices_[t.c], polygon);
-            r_.kept_[k] = polygon.count >= 3 && SetupPolygon(polygon, d.map, d.cull, r_.setups_[k]);
+            const State& s = r_.states_[t.state];
+            std::array<ClipVertex, 3> clip;
+            std::size_t n = 0;
+            for (const std::uint32_t i : {t.a, t.b, t.c}) {
+                const Vertex& v = r_.vertices_[i];
+                D3DVERTEX model;
+                model.x = v.x;
+                model.y = v.y;
+                model.z = v.z;
+                model.tu = v.tu;
+                model.tv = v.tv;
+                TransformVertices(s.transform, &model, 1, &clip[n++]);
+            }
+            ClipTriangle(clip[0], clip[1], clip[2], polygon);
+            r_.kept_[k] = polygon.count >= 3 && SetupPolygon(polygon, s.map, s.cull, r_.setups_[k]);
         }
     }
 
@@ -64,11 +94,11 @@ private:
 };
 
 void DrawRecording::SetUp(TileRaster& raster, int threads) {
-    // Every draw's shading reaches the tiles, as when each draw added its own polygons.
+    // Every state's shading reaches the tiles, as when each draw added its own polygons.
     std::size_t shaded = 0;
-    auto shadeUpTo = [&](std::size_t draw) {
-        for (; shaded <= draw && shaded < draws_.size(); ++shaded) {
-            const Draw& d = draws_[shaded];
+    auto shadeUpTo = [&](std::size_t state) {
+        for (; shaded <= state && shaded < states_.size(); ++shaded) {
+            const State& d = states_[shaded];
             Shading s;
             s.colour = d.colour;
             s.texture = d.textured ? &d.texture : nullptr;
@@ -82,11 +112,11 @@ void DrawRecording::SetUp(TileRaster& raster, int threads) {
         Job job(*this, first, count);
         RunPieces(job, static_cast<std::int32_t>((count + kPerPiece - 1) / kPerPiece), threads);
         for (std::size_t k = 0; k < count; ++k) {
-            shadeUpTo(triangles_[first + k].draw);
+            shadeUpTo(triangles_[first + k].state);
             if (kept_[k]) raster.AddPolygon(setups_[k]);
         }
     }
-    if (!draws_.empty()) shadeUpTo(draws_.size() - 1);
+    if (!states_.empty()) shadeUpTo(states_.size() - 1);
     Clear();
 }
 

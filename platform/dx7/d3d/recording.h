@@ -1,9 +1,10 @@
 #pragma once
-// Draws recorded for the tiled rasterization before they are clipped and set up: their
-// vertices in clip space and the state that set-up and shading need. Clipping and set-up
-// cost about as much as the rest of a draw; they wait for the rasterization and run on the
+// Draws recorded for the tiled rasterization before they are transformed, clipped and set
+// up: their vertices as given and the state that those stages and shading need, shared by
+// consecutive draws that agree on it. The stages wait for the rasterization and run on the
 // render workers, triangle by triangle, and the polygons reach the tiles in the order of
-// their triangles, as if each draw had set them up itself.
+// their triangles, as if each draw had set them up itself. The calling thread only copies:
+// what it writes, the workers read from its cache, so it writes little.
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "dx7/d3d/setup.h"
 #include "dx7/d3d/tiles.h"
 #include "dx7/d3d/transform.h"
+#include "dx7/types.h"
 
 namespace dx7::d3d {
 
@@ -18,31 +20,38 @@ class DrawRecording {
 public:
     // The triangles of a list, strip or fan of `count` vertices; the texture's pixels must
     // stay unchanged until SetUp.
-    void Add(std::int32_t primitiveType, const ClipVertex* vertices, std::int32_t count,
-             const ViewportMap& map, CullMode cull, const Shading& shading);
+    void Add(std::int32_t primitiveType, const D3DVERTEX* vertices, std::int32_t count,
+             const Matrix4& transform, const ViewportMap& map, CullMode cull,
+             const Shading& shading);
     std::size_t TriangleCount() const { return triangles_.size(); }
-    bool Empty() const { return draws_.empty(); }
+    bool Empty() const { return states_.empty(); }
 
-    // Clips and sets up every recorded triangle on up to `threads` threads, adds the
-    // polygons to raster with their draws' shading, in recording order, and forgets the draws.
+    // Transforms, clips and sets up every recorded triangle on up to `threads` threads, adds
+    // the polygons to raster with their draws' shading, in recording order, and forgets the
+    // draws.
     void SetUp(TileRaster& raster, int threads);
     void Clear();
 
 private:
-    struct Draw {
+    struct State {
+        Matrix4 transform{};
         ViewportMap map;
         CullMode cull = CullMode::None;
         std::uint32_t colour = 0;
         bool textured = false;
         TextureView texture;
+        bool operator==(const State& o) const;
+    };
+    struct Vertex {
+        float x = 0, y = 0, z = 0, tu = 0, tv = 0;
     };
     struct Triangle {
-        std::uint32_t a = 0, b = 0, c = 0, draw = 0;
+        std::uint32_t a = 0, b = 0, c = 0, state = 0;
     };
     class Job;
 
-    std::vector<ClipVertex> vertices_;
-    std::vector<Draw> draws_;
+    std::vector<Vertex> vertices_;
+    std::vector<State> states_;
     std::vector<Triangle> triangles_;
     // One batch of triangles at a time, so that a large recording needs no more room.
     std::vector<PolygonSetup> setups_;
