@@ -77,13 +77,15 @@ inline void PrefetchNextTexelRow(const int* base, std::int32_t index, std::int32
 // (Defined for AVX2 itself: a helper without the target, inlined through TexelsAvx2, came out
 // of GCC 12 without its prefetches.)
 __attribute__((target("avx2"), always_inline)) inline void PrefetchTwoRowsBelow(
-    const int* base, __m256i index, std::int32_t pitchWords) {
+    const int* base, std::int32_t firstIndex, std::int32_t lastIndex, std::int32_t pitchWords) {
     const std::uintptr_t below =
         reinterpret_cast<std::uintptr_t>(base) + std::uint32_t(pitchWords) * std::uintptr_t{8};
-    const auto first = std::uint32_t(_mm256_cvtsi256_si32(index)),
-               last = std::uint32_t(_mm256_extract_epi32(index, 7));
-    _mm_prefetch(reinterpret_cast<const char*>(below + first * std::uintptr_t{4}), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(below + last * std::uintptr_t{4}), _MM_HINT_T0);
+    _mm_prefetch(
+        reinterpret_cast<const char*>(below + std::uint32_t(firstIndex) * std::uintptr_t{4}),
+        _MM_HINT_T0);
+    _mm_prefetch(
+        reinterpret_cast<const char*>(below + std::uint32_t(lastIndex) * std::uintptr_t{4}),
+        _MM_HINT_T0);
 }
 
 // A row's part inside the tile and the row's 1/w, u/w and v/w bases. No initializers: the
@@ -234,16 +236,57 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
         ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(yw));
     }
     const __m256i lanes = _mm256_add_epi32(_mm256_mullo_epi32(ys, c.pitch), xs);
-    PrefetchTwoRowsBelow(c.base, lanes, t.pitchWords);
+    PrefetchTwoRowsBelow(c.base, _mm256_cvtsi256_si32(lanes), _mm256_extract_epi32(lanes, 7),
+                         t.pitchWords);
     const __m256i index = _mm256_and_si256(lanes, laneMask);
     const __m256i texel = _mm256_i32gather_epi32(c.base, index, 4);
     return _mm256_and_si256(_mm256_or_si256(texel, c.orMask), c.andMask);
 }
 
+// The same for the four pixels from column i on, as a group's first half: lanes outside
+// `wanted` (bit k: lane k) read texel 0.
+__attribute__((target("avx2"), always_inline)) inline __m128i FourTexelsAvx2(
+    const Avx2Polygon& c, __m256d q0, __m256d u0, __m256d v0, std::int32_t i, int wanted,
+    __m128i laneMask, const WordTexture& t) {
+    const __m256d col = _mm256_add_pd(_mm256_set1_pd(i), c.lanesLow);
+    const __m256d w = _mm256_div_pd(c.one, _mm256_add_pd(q0, _mm256_mul_pd(c.qdx, col)));
+    const __m256d u = _mm256_mul_pd(_mm256_add_pd(u0, _mm256_mul_pd(c.udx, col)), w);
+    const __m256d v = _mm256_mul_pd(_mm256_add_pd(v0, _mm256_mul_pd(c.vdx, col)), w);
+    const __m256d xv = _mm256_mul_pd(u, c.texW), yv = _mm256_mul_pd(v, c.texH);
+    __m128i xs = _mm256_cvttpd_epi32(xv), ys = _mm256_cvttpd_epi32(yv);
+    const int signs = _mm256_movemask_pd(_mm256_or_pd(xv, yv));
+    const __m128i lastX = _mm256_castsi256_si128(c.lastX), lastY = _mm256_castsi256_si128(c.lastY);
+    const __m128i below = _mm_and_si128(_mm_cmpeq_epi32(_mm_max_epu32(xs, lastX), lastX),
+                                        _mm_cmpeq_epi32(_mm_max_epu32(ys, lastY), lastY));
+    const int inside = _mm_movemask_ps(_mm_castsi128_ps(below)) & ~signs;
+    if ((inside & wanted) != wanted) {
+        alignas(32) double su[4], sv[4];
+        alignas(16) std::int32_t xw[4], yw[4];
+        _mm256_store_pd(su, xv);
+        _mm256_store_pd(sv, yv);
+        for (int k = 0; k < 4; ++k) {
+            const bool on = (wanted >> k) & 1;
+            xw[k] = on ? WrapTexel(su[k], t.width) : 0;
+            yw[k] = on ? WrapTexel(sv[k], t.height) : 0;
+        }
+        xs = _mm_load_si128(reinterpret_cast<const __m128i*>(xw));
+        ys = _mm_load_si128(reinterpret_cast<const __m128i*>(yw));
+    }
+    const __m128i lanes = _mm_add_epi32(_mm_mullo_epi32(ys, _mm256_castsi256_si128(c.pitch)), xs);
+    PrefetchTwoRowsBelow(c.base, _mm_cvtsi128_si32(lanes), _mm_extract_epi32(lanes, 3),
+                         t.pitchWords);
+    const __m128i index = _mm_and_si128(lanes, laneMask);
+    const __m128i texel = _mm_i32gather_epi32(c.base, index, 4);
+    return _mm_and_si128(_mm_or_si128(texel, _mm256_castsi256_si128(c.orMask)),
+                         _mm256_castsi256_si128(c.andMask));
+}
+
 // Eight pixels a step as two groups of four doubles. A span of eight or more pixels is
-// covered by whole groups, the last one drawn back to end at the span's end (its pixels
-// come out the same twice); a shorter one by one group that stays inside the tile, whose
-// pixels outside the span are written back as they were (they are this thread's alone).
+// covered by whole groups and, for what is left, one more group of four or of eight drawn
+// back to end at the span's end (its pixels come out the same twice); a shorter one by one
+// group of four or eight that stays inside the tile, whose pixels outside the span are
+// written back as they were (they are this thread's alone). Groups of four halve the work
+// of the many spans a little longer than a multiple of eight, and of the shortest ones.
 // Masked stores are avoided: they are slow on some processors.
 __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordTexture& t) {
     Avx2Polygon c;
@@ -273,13 +316,38 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
                           v0 = _mm256_set1_pd(parts[k].v);
             const std::int32_t n = end - first;
             if (n >= 8) {
-                for (std::int32_t i = first;; i += 8) {
-                    if (i > end - 8) i = end - 8;
+                std::int32_t i = first;
+                for (; i <= end - 8; i += 8) {
                     const __m256i texel = TexelsAvx2(c, q0, u0, v0, i, 0xFF, all, t);
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), texel);
-                    if (i == end - 8) break;
+                }
+                if (i == end) continue;
+                // The rest drawn back to end at the span's end: four pixels when that is
+                // enough, else eight.
+                if (end - i <= 4) {
+                    const __m128i texel =
+                        FourTexelsAvx2(c, q0, u0, v0, end - 4, 0xF, _mm256_castsi256_si128(all), t);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + end - 4), texel);
+                } else {
+                    const __m256i texel = TexelsAvx2(c, q0, u0, v0, end - 8, 0xFF, all, t);
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + end - 8), texel);
                 }
                 continue;
+            }
+            if (n <= 4) {
+                // Four columns from g that lie inside the tile and hold the span.
+                const std::int32_t g = first + 4 <= r.x1 ? first : end - 4;
+                if (g >= r.x0) {
+                    const int wanted = ((1 << n) - 1) << (first - g);
+                    const __m128i lane = _mm256_castsi256_si128(c.laneIndex);
+                    const __m128i laneMask =
+                        _mm_and_si128(_mm_cmpgt_epi32(_mm_set1_epi32(end - g), lane),
+                                      _mm_cmpgt_epi32(lane, _mm_set1_epi32(first - g - 1)));
+                    const __m128i texel = FourTexelsAvx2(c, q0, u0, v0, g, wanted, laneMask, t);
+                    auto* out = reinterpret_cast<__m128i*>(row + g);
+                    _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), texel, laneMask));
+                    continue;
+                }
             }
             // Eight columns from g that lie inside the tile and hold the span.
             std::int32_t g = first + 8 <= r.x1 ? first : end - 8;
