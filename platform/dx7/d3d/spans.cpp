@@ -185,6 +185,16 @@ __attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t row
     return n;
 }
 
+// Four texels by their indices as scalar loads: on the processors measured that run this
+// loop (AVX2 without AVX-512), a gather instruction costs more than its loads one by one.
+__attribute__((target("avx2"), always_inline)) inline __m128i LoadFour(const int* base,
+                                                                       const std::int32_t* at) {
+    __m128i v = _mm_cvtsi32_si128(base[std::uint32_t(at[0])]);
+    v = _mm_insert_epi32(v, base[std::uint32_t(at[1])], 1);
+    v = _mm_insert_epi32(v, base[std::uint32_t(at[2])], 2);
+    return _mm_insert_epi32(v, base[std::uint32_t(at[3])], 3);
+}
+
 // What the AVX2 loop keeps in registers for one polygon.
 struct Avx2Polygon {
     __m256d qdx, udx, vdx, one, texW, texH;
@@ -239,7 +249,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
     PrefetchTwoRowsBelow(c.base, _mm256_cvtsi256_si32(lanes), _mm256_extract_epi32(lanes, 7),
                          t.pitchWords);
     const __m256i index = _mm256_and_si256(lanes, laneMask);
-    const __m256i texel = _mm256_i32gather_epi32(c.base, index, 4);
+    alignas(32) std::int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const __m256i texel = _mm256_set_m128i(LoadFour(c.base, at + 4), LoadFour(c.base, at));
     return _mm256_and_si256(_mm256_or_si256(texel, c.orMask), c.andMask);
 }
 
@@ -276,7 +288,9 @@ __attribute__((target("avx2"), always_inline)) inline __m128i FourTexelsAvx2(
     PrefetchTwoRowsBelow(c.base, _mm_cvtsi128_si32(lanes), _mm_extract_epi32(lanes, 3),
                          t.pitchWords);
     const __m128i index = _mm_and_si128(lanes, laneMask);
-    const __m128i texel = _mm_i32gather_epi32(c.base, index, 4);
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+    const __m128i texel = LoadFour(c.base, at);
     return _mm_and_si128(_mm_or_si128(texel, _mm256_castsi256_si128(c.orMask)),
                          _mm256_castsi256_si128(c.andMask));
 }
