@@ -55,7 +55,8 @@ void WrapLanes(const double* su, const double* sv, int active, const WordTexture
 #define ORVO_X86_SPANS 1
 
 // A row's texels lie along a texture row, and the next screen row mostly reads the texture
-// row below, at addresses no hardware prefetcher foresees: ask for its first lines now.
+// row below, at addresses no hardware prefetcher foresees: the AVX-512 loop asks for its
+// first lines at a span's start.
 inline void PrefetchNextTexelRow(const int* base, std::int32_t index, std::int32_t pitchWords) {
     // Addresses only: a prefetch of memory past the texture does nothing.
     const std::uintptr_t next =
