@@ -82,6 +82,7 @@ void Direct3DDevice7::SetTransform(std::int32_t state, const D3DMATRIX& m) {
             dx7::Fail(op, DDERR_INVALIDPARAMS,
                       "transform state " + std::to_string(state) + " is not world (1), view (2) or projection (3)");
     }
+    combinedValid_ = false;
 }
 
 const D3DMATRIX& Direct3DDevice7::Transform(std::int32_t state) const {
@@ -160,7 +161,12 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     if (count < 3) return;
     const dx7::TimedScope timed(dx7::TimedWork::Drawing);
 
-    const dx7::Matrix4 transform = d3d::CombineTransforms(world_, view_, projection_);
+    // Combined once for the draws between two changes of a transform.
+    if (!combinedValid_) {
+        combined_ = d3d::CombineTransforms(world_, view_, projection_);
+        combinedValid_ = true;
+    }
+    const dx7::Matrix4& transform = combined_;
     const bool lit = lighting_ && !(flags & D3DDP_DONOTLIGHT);
 
     DirectDrawSurface7* texture = textures_[0].get();

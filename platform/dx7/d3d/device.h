@@ -92,6 +92,8 @@ private:
     std::array<com::ComPtr<DirectDrawSurface7>, kStages> textures_;
     D3DVIEWPORT7 viewport_;
     D3DMATRIX world_, view_, projection_;
+    dx7::Matrix4 combined_{};  // world·view·projection, when combinedValid_
+    bool combinedValid_ = false;
     D3DMATERIAL7 material_;
     std::int32_t cullMode_ = D3DCULL_CCW;
     bool lighting_ = true;
