@@ -39,11 +39,19 @@ Axis Map(std::int64_t d, std::int32_t dn, std::int64_t s, std::int32_t sn, std::
     a.first = d + lo * dstep;
     a.step = dstep;
     a.source.reserve(static_cast<std::size_t>(hi - lo));
+    // j = floor((2i + 1)·m / 2n), stepped as a quotient and remainder: one division per axis,
+    // not one per pixel. (2i + 1)·m < 2^32 · 2^31 fits in 64 bits.
+    const std::int64_t den = 2 * n, stepQuotient = 2 * m / den, stepRemainder = 2 * m % den;
+    std::int64_t j = (2 * lo + 1) * m / den, remainder = (2 * lo + 1) * m % den;
     for (std::int64_t i = lo; i < hi; ++i) {
-        // (2i + 1) * m < 2^32 * 2^31: fits in 64 bits.
-        const std::int64_t j = ((2 * i + 1) * m) / (2 * n);
         const std::int64_t src = s + j * sstep;
         a.source.push_back(src >= 0 && src < srcSize ? static_cast<std::int32_t>(src) : -1);
+        j += stepQuotient;
+        remainder += stepRemainder;
+        if (remainder >= den) {
+            remainder -= den;
+            ++j;
+        }
     }
     return a;
 }

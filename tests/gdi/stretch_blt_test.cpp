@@ -67,6 +67,29 @@ TEST(StretchBlt, NearestPixelOneAxisAtATime) {
     }
 }
 
+// Every destination pixel samples the source pixel under its centre, floor((i + 1/2)·sw/dw),
+// over ratios whose steps carry a remainder from pixel to pixel.
+TEST(StretchBlt, EachPixelSamplesTheSourceUnderItsCentre) {
+    for (const auto& [sw, dw] : {std::pair{7, 3},
+                                 {3, 7},
+                                 {1000, 999},
+                                 {999, 1000},
+                                 {640, 1280},
+                                 {1281, 1280},
+                                 {5, 1},
+                                 {1, 5}}) {
+        MemDC src(Ramp(sw, 1));
+        MemDC dst(dw, 1);
+        ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, dw, 1, src.dc, 0, 0, sw, 1, SRCCOPY));
+        const Row got = dst.Row(0), from = src.Row(0);
+        for (std::int32_t i = 0; i < dw; ++i) {
+            const auto j = std::size_t((2 * std::int64_t{i} + 1) * sw / (2 * std::int64_t{dw}));
+            ASSERT_EQ(got[std::size_t(i)], from[j] & 0x00FFFFFFu)
+                << sw << " onto " << dw << ", pixel " << i;
+        }
+    }
+}
+
 TEST(StretchBlt, RowsStretchAndMirrorLikeColumns) {
     MemDC src(Ramp(2, 2));  // rows: 1 2 / 17 18
     MemDC dst(2, 4);
