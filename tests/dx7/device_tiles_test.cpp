@@ -238,5 +238,32 @@ TEST_F(DeviceTilesTest, TheDefaultWorkerCountComesFromTheEnvironment) {
         unsetenv("ORVO_RENDER_THREADS");
 }
 
+TEST_F(DeviceTilesTest, TheDefaultInstructionSetComesFromTheEnvironmentWhereTheProcessorHasIt) {
+    const char* saved = std::getenv("ORVO_RENDER_ISA");
+    const std::string keep = saved ? saved : "";
+    const InstructionSet usual =
+        dx7::d3d::Supports(InstructionSet::Avx2) ? InstructionSet::Avx2 : InstructionSet::Portable;
+    const InstructionSet wide =
+        dx7::d3d::Supports(InstructionSet::Avx512) ? InstructionSet::Avx512 : usual;
+    for (const auto& [value, expected] : {std::pair{"portable", InstructionSet::Portable},
+                                          {"avx512", wide},
+                                          {"AVX2", usual},
+                                          {"sse", usual},
+                                          {"", usual}}) {
+        setenv("ORVO_RENDER_ISA", value, 1);
+        auto target =
+            Surface(8, 8, PixelFormat::X8R8G8B8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
+        EXPECT_EQ(dd->GetDirect3D()
+                      ->CreateDevice("IID_IDirect3DHALDevice", target.get())
+                      ->InstructionSet(),
+                  expected)
+            << "\"" << value << "\"";
+    }
+    if (saved)
+        setenv("ORVO_RENDER_ISA", keep.c_str(), 1);
+    else
+        unsetenv("ORVO_RENDER_ISA");
+}
+
 }  // namespace
 }  // namespace dx7test

@@ -27,7 +27,7 @@ Direct3DDevice7::Direct3DDevice7(DirectDrawSurface7* target)
       view_(Identity()),
       projection_(Identity()),
       threads_(d3d::DefaultRenderThreads()),
-      instructionSet_(d3d::BestInstructionSet()) {
+      instructionSet_(d3d::DefaultInstructionSet()) {
     viewport_.lWidth = target->Width();
     viewport_.lHeight = target->Height();
     viewport_.minz = 0;

@@ -3,6 +3,8 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace dx7::d3d {
 
@@ -476,8 +478,15 @@ bool Supports(InstructionSet set) {
     }
 }
 
-InstructionSet BestInstructionSet() {
-    if (Supports(InstructionSet::Avx512)) return InstructionSet::Avx512;
+// AVX2 before AVX-512: the AVX2 loop is the one tuned and measured to be the faster (scalar
+// texel loads, groups of four for short tails, prefetch per group); the sixteen-pixel loop is
+// taken when ORVO_RENDER_ISA asks for it, for measuring on processors that have it.
+InstructionSet DefaultInstructionSet() {
+    if (const char* wanted = std::getenv("ORVO_RENDER_ISA")) {
+        for (const InstructionSet set :
+             {InstructionSet::Portable, InstructionSet::Avx2, InstructionSet::Avx512})
+            if (std::strcmp(wanted, InstructionSetName(set)) == 0 && Supports(set)) return set;
+    }
     if (Supports(InstructionSet::Avx2)) return InstructionSet::Avx2;
     return InstructionSet::Portable;
 }

@@ -65,8 +65,9 @@ enum class InstructionSet : std::uint8_t { Portable, Avx2, Avx512 };
 
 // Whether this processor runs the instruction set; Portable always.
 ORVO_DX7_API bool Supports(InstructionSet set);
-// The widest one this processor runs.
-ORVO_DX7_API InstructionSet BestInstructionSet();
+// The one a device starts with: ORVO_RENDER_ISA ("portable", "avx2" or "avx512") when it
+// names one this processor runs, else AVX2 where it runs, else Portable.
+ORVO_DX7_API InstructionSet DefaultInstructionSet();
 ORVO_DX7_API const char* InstructionSetName(InstructionSet set);
 
 // A set-up polygon's rows [rowBegin, rowEnd), cut to columns [x0, x1), in a 32-bit target.
