@@ -217,13 +217,36 @@ TEST_F(DeviceTilesTest, DrawsLandWhenTheDeviceGoesFirstAndBeforeEveryRead) {
     EXPECT_EQ(ReadAll(*copy), ReadAll(*f.target));
 }
 
+// Sets an environment variable for one test and puts back what it was.
+class ScopedEnv {
+public:
+    explicit ScopedEnv(const char* name) : name_(name) {
+        const char* saved = std::getenv(name);
+        had_ = saved != nullptr;
+        if (saved) saved_ = saved;
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, saved_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    void Set(const char* value) const { setenv(name_, value, 1); }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string saved_;
+};
+
 TEST_F(DeviceTilesTest, TheDefaultWorkerCountComesFromTheEnvironment) {
-    const char* saved = std::getenv("ORVO_RENDER_THREADS");
-    const std::string keep = saved ? saved : "";
+    const ScopedEnv env("ORVO_RENDER_THREADS");
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     for (const auto& [value, expected] :
          {std::pair{"3", 3}, {"1", 1}, {"0", cores}, {"x", cores}, {"", cores}}) {
-        setenv("ORVO_RENDER_THREADS", value, 1);
+        env.Set(value);
         auto target =
             Surface(8, 8, PixelFormat::X8R8G8B8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
         EXPECT_EQ(dd->GetDirect3D()
@@ -232,15 +255,10 @@ TEST_F(DeviceTilesTest, TheDefaultWorkerCountComesFromTheEnvironment) {
                   expected)
             << "\"" << value << "\"";
     }
-    if (saved)
-        setenv("ORVO_RENDER_THREADS", keep.c_str(), 1);
-    else
-        unsetenv("ORVO_RENDER_THREADS");
 }
 
 TEST_F(DeviceTilesTest, TheDefaultInstructionSetComesFromTheEnvironmentWhereTheProcessorHasIt) {
-    const char* saved = std::getenv("ORVO_RENDER_ISA");
-    const std::string keep = saved ? saved : "";
+    const ScopedEnv env("ORVO_RENDER_ISA");
     const InstructionSet usual =
         dx7::d3d::Supports(InstructionSet::Avx2) ? InstructionSet::Avx2 : InstructionSet::Portable;
     const InstructionSet wide =
@@ -250,7 +268,7 @@ TEST_F(DeviceTilesTest, TheDefaultInstructionSetComesFromTheEnvironmentWhereTheP
                                           {"AVX2", usual},
                                           {"sse", usual},
                                           {"", usual}}) {
-        setenv("ORVO_RENDER_ISA", value, 1);
+        env.Set(value);
         auto target =
             Surface(8, 8, PixelFormat::X8R8G8B8, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
         EXPECT_EQ(dd->GetDirect3D()
@@ -259,10 +277,6 @@ TEST_F(DeviceTilesTest, TheDefaultInstructionSetComesFromTheEnvironmentWhereTheP
                   expected)
             << "\"" << value << "\"";
     }
-    if (saved)
-        setenv("ORVO_RENDER_ISA", keep.c_str(), 1);
-    else
-        unsetenv("ORVO_RENDER_ISA");
 }
 
 }  // namespace
