@@ -1,15 +1,11 @@
 #pragma once
-#include <cstdint>
-
-#include "user32/export.h"
-
-// RECT, POINT and SIZE belong to the back-end contract, the lowest layer; user32 adds its helpers.
+// RECT, POINT, SIZE and their helpers belong to the back-end contract, the lowest layer; user32
+// offers the helpers under its own name as well.
 #include "backend/geometry.h"
 
 namespace user32 {
-inline std::int64_t Width(const RECT& r) { return std::int64_t{r.Right} - r.Left; }
-inline std::int64_t Height(const RECT& r) { return std::int64_t{r.Bottom} - r.Top; }
-inline bool IsEmpty(const RECT& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-ORVO_USER32_API RECT Intersect(const RECT& a,
-                               const RECT& b);  // empty (all zero) when they do not overlap
+using backend::Height;
+using backend::Intersect;
+using backend::IsEmpty;
+using backend::Width;
 }  // namespace user32

@@ -8,13 +8,6 @@
 
 namespace user32 {
 
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-           std::min(a.Bottom, b.Bottom)};
-    if (IsEmpty(r)) return RECT{};
-    return r;
-}
-
 namespace {
 
 struct Window {

@@ -35,11 +35,7 @@ void Headless::SetCursorClip(const std::optional<RECT>& clip) {
 }
 
 void Headless::KeepCursorInClip() {
-    RECT bounds{0, 0, screen_.width, screen_.height};
-    if (clip_) bounds = *clip_;
-    // Right and bottom are exclusive: the last reachable pixel is one inside them.
-    cursor_.x = std::clamp(cursor_.x, bounds.Left, std::max(bounds.Left, bounds.Right - 1));
-    cursor_.y = std::clamp(cursor_.y, bounds.Top, std::max(bounds.Top, bounds.Bottom - 1));
+    cursor_ = ClampInto(cursor_, clip_ ? *clip_ : RECT{0, 0, screen_.width, screen_.height});
 }
 
 void Headless::SetCursorShape(std::int32_t pointer, const CursorImage* custom) {

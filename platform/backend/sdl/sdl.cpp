@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -31,22 +32,21 @@ bool Inside(const RECT& r, POINT p) {
     return p.x >= r.Left && p.x < r.Right && p.y >= r.Top && p.y < r.Bottom;
 }
 
-RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-           std::min(a.Bottom, b.Bottom)};
-    if (r.Right <= r.Left || r.Bottom <= r.Top) return RECT{};
-    return r;
+// SDL measures in int: a length or offset past that range is held at its end.
+int SdlLength(std::int64_t n) {
+    return static_cast<int>(std::clamp<std::int64_t>(n, 0, std::numeric_limits<int>::max()));
 }
 
-bool Empty(const RECT& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+// A rectangle of the screen as SDL's rectangle inside a window whose top left is at origin.
+SDL_Rect SdlRect(const RECT& r, POINT origin) {
+    return SDL_Rect{SdlLength(std::int64_t{r.Left} - origin.x),
+                    SdlLength(std::int64_t{r.Top} - origin.y), SdlLength(Width(r)),
+                    SdlLength(Height(r))};
+}
 
-std::int32_t Width(const RECT& r) { return std::max(0, r.Right - r.Left); }
-std::int32_t Height(const RECT& r) { return std::max(0, r.Bottom - r.Top); }
-
-// A point held inside a rectangle whose right and bottom are exclusive.
-POINT Clamp(POINT p, const RECT& r) {
-    return POINT{std::clamp(p.x, r.Left, std::max(r.Left, r.Right - 1)),
-                 std::clamp(p.y, r.Top, std::max(r.Top, r.Bottom - 1))};
+// A window's side as X can keep it.
+std::int32_t WindowLength(std::int64_t n) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 1, kLargestWindow));
 }
 
 std::int32_t ButtonBit(Uint8 sdlButton) {
@@ -137,7 +137,7 @@ struct Sdl::Impl {
     POINT Hold(POINT p) const {
         // A clip off the screen still holds the pointer, on its nearest pixel.
         const RECT b = Bounds();
-        return Clamp(p, Empty(b) && clip ? *clip : b);
+        return ClampInto(p, IsEmpty(b) && clip ? *clip : b);
     }
 
     // Puts the pointer back inside the clip when something moved it out: absolute devices
@@ -159,13 +159,12 @@ struct Sdl::Impl {
             HoldPointer();
             for (auto& [hwnd, t] : tops) {
                 const RECT& r = t.snap.screen;
-                if (!t.window || !Focused(t) || Empty(*clip)) continue;
+                if (!t.window || !Focused(t) || IsEmpty(*clip)) continue;
                 if (clip->Left < r.Left || clip->Top < r.Top || clip->Right > r.Right ||
                     clip->Bottom > r.Bottom)
                     continue;
                 want = t.window;
-                rect =
-                    SDL_Rect{clip->Left - r.Left, clip->Top - r.Top, Width(*clip), Height(*clip)};
+                rect = SdlRect(*clip, POINT{r.Left, r.Top});
                 break;
             }
         }
@@ -178,10 +177,10 @@ struct Sdl::Impl {
     void Paint(Top& t, const RECT& region) {
         if (!t.window || !t.snap.visible) return;
         const RECT r = Intersect(Intersect(region, t.snap.screen), ScreenBounds());
-        if (Empty(r)) return;
+        if (IsEmpty(r)) return;
         SDL_Surface* surface = SDL_GetWindowSurface(t.window);
         if (!surface) return;
-        SDL_Rect to{r.Left - t.snap.screen.Left, r.Top - t.snap.screen.Top, Width(r), Height(r)};
+        SDL_Rect to = SdlRect(r, POINT{t.snap.screen.Left, t.snap.screen.Top});
         to.w = std::min(to.w, surface->w - to.x);
         to.h = std::min(to.h, surface->h - to.y);
         if (to.w <= 0 || to.h <= 0) return;
@@ -362,8 +361,8 @@ struct Sdl::Impl {
         Top& t = found->second;
         const WindowSnapshot before = t.snap;
         t.snap = snap;
-        const std::int32_t w = std::clamp(Width(snap.screen), 1, kLargestWindow);
-        const std::int32_t h = std::clamp(Height(snap.screen), 1, kLargestWindow);
+        const std::int32_t w = WindowLength(Width(snap.screen));
+        const std::int32_t h = WindowLength(Height(snap.screen));
         const std::int32_t x0 = std::clamp(snap.screen.Left + t.offset.x, -kFarthest, kFarthest);
         const std::int32_t y0 = std::clamp(snap.screen.Top + t.offset.y, -kFarthest, kFarthest);
         if (!t.window) {
