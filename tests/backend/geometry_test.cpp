@@ -28,10 +28,10 @@ TEST(Geometry, IntersectIsTheOverlapOrAllZero) {
     };
     const Case cases[] = {
         {{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}},
-        {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},                        // one inside the other
-        {{0, 0, 10, 10}, {10, 0, 20, 10}, {}},                               // edges touch only
-        {{0, 0, 10, 10}, {-30, -30, -20, -20}, {}},                          // apart
-        {{0, 0, 10, 10}, {4, 4, 2, 8}, {}},                                  // reversed
+        {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}},  // one inside the other
+        {{0, 0, 10, 10}, {10, 0, 20, 10}, {}},         // edges touch only
+        {{0, 0, 10, 10}, {-30, -30, -20, -20}, {}},    // apart
+        {{0, 0, 10, 10}, {4, 4, 2, 8}, {}},            // reversed
         {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {-1, -1, 1, 1}, {-1, -1, 1, 1}},
     };
     for (const Case& c : cases) {
@@ -50,8 +50,8 @@ TEST(Geometry, ClampIntoHoldsAPointOnTheNearestPixel) {
         {{5, 6}, {0, 0, 10, 10}, {5, 6}},
         {{10, 10}, {0, 0, 10, 10}, {9, 9}},  // right and bottom are exclusive
         {{-7, 50}, {0, 0, 10, 10}, {0, 9}},
-        {{99, 99}, {4, 4, 5, 5}, {4, 4}},                          // one pixel
-        {{99, -99}, {4, 4, 4, 4}, {4, 4}},                         // empty: its left and top
+        {{99, 99}, {4, 4, 5, 5}, {4, 4}},   // one pixel
+        {{99, -99}, {4, 4, 4, 4}, {4, 4}},  // empty: its left and top
         {{0, 0}, {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MIN}},
         {{INT32_MAX, INT32_MIN}, {0, 0, INT32_MAX, INT32_MAX}, {INT32_MAX - 1, 0}},
     };
