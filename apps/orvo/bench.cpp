@@ -21,12 +21,12 @@
 #include "com/core/error.h"
 #include "com/server/activation.h"
 #include "container.h"
-#include "dx7/d3d/workers.h"
 #include "dx7/timings.h"
 #include "hosting/form.h"
 #include "hosting/message_loop.h"
 #include "registration.h"
 #include "snapshot.h"
+#include "workers/pool.h"
 
 namespace orvo {
 
@@ -242,7 +242,7 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     out << std::fixed;
-    out << "threads " << dx7::d3d::DefaultRenderThreads() << "\n";
+    out << "threads " << workers::DefaultRenderThreads() << "\n";
     out << "texture_load_ms " << std::setprecision(1) << m.textureLoadMs << "\n";
     out << "frames " << m.frameMs.size() << "\n";
     out << "frames_per_second " << std::setprecision(1)

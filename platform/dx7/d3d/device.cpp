@@ -9,11 +9,11 @@
 #include "dx7/d3d/raster.h"
 #include "dx7/d3d/setup.h"
 #include "dx7/d3d/texture_formats.h"
-#include "dx7/d3d/workers.h"
 #include "dx7/ddraw/surface.h"
 #include "dx7/fault.h"
 #include "dx7/math/matrix.h"
 #include "dx7/timings.h"
+#include "workers/pool.h"
 
 namespace d3d = dx7::d3d;
 
@@ -26,7 +26,7 @@ Direct3DDevice7::Direct3DDevice7(DirectDrawSurface7* target)
       world_(Identity()),
       view_(Identity()),
       projection_(Identity()),
-      threads_(d3d::DefaultRenderThreads()),
+      threads_(workers::DefaultRenderThreads()),
       instructionSet_(d3d::DefaultInstructionSet()) {
     viewport_.lWidth = target->Width();
     viewport_.lHeight = target->Height();
@@ -215,7 +215,7 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     if (texture && (recordedTextures_.empty() || recordedTextures_.back().get() != texture))
         recordedTextures_.emplace_back(texture);
     // The workers will be wanted when the recording is rasterized: they wake meanwhile.
-    if (recording_.Empty()) d3d::WakeWorkers(threads_);
+    if (recording_.Empty()) workers::WakeWorkers(threads_);
     recording_.Add(primitiveType, vertices, count, transform, map, cull, shading);
     // The primary's pixels belong to the screen, and GDI writes in place behind a device context.
     if (target_->IsPrimary() || target_->HasDC() || (texture && texture->HasDC()) ||

@@ -6,7 +6,7 @@
 
 #include "dx7/d3d/clip.h"
 #include "dx7/d3d/primitive.h"
-#include "dx7/d3d/workers.h"
+#include "workers/pool.h"
 
 namespace dx7::d3d {
 
@@ -59,12 +59,12 @@ void DrawRecording::Clear() {
     triangles_.clear();
 }
 
-class DrawRecording::Job final : public PieceJob {
+class DrawRecording::Job final : public workers::PieceJob {
 public:
     Job(DrawRecording& r, std::size_t first, std::size_t count)
         : r_(r), first_(first), count_(count) {}
 
-    void Piece(std::int32_t index) override {
+    void Piece(std::int32_t index) noexcept override {
         const std::size_t begin = std::size_t(index) * kPerPiece;
         const std::size_t end = std::min(begin + kPerPiece, count_);
         ClipPolygon polygon;
@@ -110,7 +110,8 @@ void DrawRecording::SetUp(TileRaster& raster, int threads) {
         setups_.resize(count);
         kept_.resize(count);
         Job job(*this, first, count);
-        RunPieces(job, static_cast<std::int32_t>((count + kPerPiece - 1) / kPerPiece), threads);
+        workers::RunPieces(job, static_cast<std::int32_t>((count + kPerPiece - 1) / kPerPiece),
+                           threads);
         for (std::size_t k = 0; k < count; ++k) {
             shadeUpTo(triangles_[first + k].state);
             if (kept_[k]) raster.AddPolygon(setups_[k]);

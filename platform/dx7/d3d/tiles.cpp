@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dx7/d3d/workers.h"
+#include "workers/pool.h"
 
 namespace dx7::d3d {
 
@@ -70,7 +70,7 @@ void TileRaster::Clear() {
     edges_.clear();
 }
 
-class TileRaster::Job final : public PieceJob {
+class TileRaster::Job final : public workers::PieceJob {
 public:
     Job(const TileRaster& r, const PixelView& target, InstructionSet set)
         : r_(r),
@@ -78,7 +78,7 @@ public:
           wordRows_(WordRowsLoop(set)),
           tilesAcross_((target.width + kTileSize - 1) / kTileSize) {}
 
-    void Piece(std::int32_t tile) override {
+    void Piece(std::int32_t tile) noexcept override {
         const std::int32_t x0 = tile % tilesAcross_ * kTileSize,
                            y0 = tile / tilesAcross_ * kTileSize;
         const std::int32_t x1 = std::min(x0 + kTileSize, target_.width),
@@ -197,7 +197,7 @@ void TileRaster::Draw(const PixelView& target, int threads, InstructionSet set) 
         forTiles(polygons_[i], [&](std::size_t t) { binned_[fill[t]++] = i; });
 
     Job job(*this, target, set);
-    RunPieces(job, static_cast<std::int32_t>(tiles), threads);
+    workers::RunPieces(job, static_cast<std::int32_t>(tiles), threads);
     Clear();
 }
 

@@ -7,8 +7,8 @@
 #endif
 #include <vector>
 
-#include "dx7/d3d/workers.h"
 #include "user32/rect.h"
+#include "workers/pool.h"
 
 namespace dx7 {
 
@@ -57,10 +57,10 @@ void ForRowPieces(const RECT& area, std::int64_t rowBytes, RowFn&& row) {
     constexpr std::int32_t kRowsPerPiece = 16;
     constexpr std::int64_t kSharedFrom = std::int64_t{1} << 20;  // bytes
     const std::int32_t rows = area.Bottom - area.Top;
-    class Bands final : public d3d::PieceJob {
+    class Bands final : public workers::PieceJob {
     public:
         Bands(const RECT& a, RowFn& fn) : area_(a), row_(fn) {}
-        void Piece(std::int32_t i) override {
+        void Piece(std::int32_t i) noexcept override {
             const std::int32_t top = area_.Top + i * kRowsPerPiece;
             for (std::int32_t y = top; y < std::min(top + kRowsPerPiece, area_.Bottom); ++y)
                 row_(y);
@@ -70,8 +70,8 @@ void ForRowPieces(const RECT& area, std::int64_t rowBytes, RowFn&& row) {
         const RECT& area_;
         RowFn& row_;
     } bands(area, row);
-    const int threads = rowBytes * rows >= kSharedFrom ? d3d::DefaultRenderThreads() : 1;
-    d3d::RunPieces(bands, (rows + kRowsPerPiece - 1) / kRowsPerPiece, threads);
+    const int threads = rowBytes * rows >= kSharedFrom ? workers::DefaultRenderThreads() : 1;
+    workers::RunPieces(bands, (rows + kRowsPerPiece - 1) / kRowsPerPiece, threads);
 }
 
 }  // namespace

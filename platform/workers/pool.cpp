@@ -1,4 +1,4 @@
-#include "dx7/d3d/workers.h"
+#include "workers/pool.h"
 
 #include <atomic>
 #include <charconv>
@@ -18,7 +18,7 @@
 #define ORVO_PAUSE() ((void)0)
 #endif
 
-namespace dx7::d3d {
+namespace workers {
 
 namespace {
 
@@ -278,4 +278,4 @@ int DefaultRenderThreads() {
     return cores ? int(cores) : 1;
 }
 
-}  // namespace dx7::d3d
+}  // namespace workers
