@@ -15,8 +15,9 @@ public:
 
     bool DecodeInto(RowSink& rows, std::string& error) override {
         bool anyAlpha = false;
+        RowReport report(info_.height);
         if (!DecodeDibPixels(header_, info_.height, bytes_.subspan(pixelOffset_), "BMP", rows,
-                             anyAlpha, error))
+                             report, anyAlpha, error))
             return false;
         // Many writers declare an alpha mask and leave every alpha at 0; such a file is
         // meant opaque, not invisible.
@@ -26,6 +27,7 @@ public:
                 for (std::int32_t x = 0; x < info_.width; ++x) row[x] |= 0xFF000000u;
             }
         }
+        report.Finish();
         return true;
     }
 

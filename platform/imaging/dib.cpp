@@ -47,7 +47,7 @@ struct Channel {
 // pixels that the runs skip (by a delta or an early end of line) keep the colour of palette
 // entry 0, filled in row by row as the walk reaches them.
 bool WalkRle(const DibHeader& h, std::int64_t height, Bytes data, const char* what, RowSink* rows,
-             std::string& error) {
+             RowReport* report, std::string& error) {
     const std::int64_t width = h.width;
     const bool four = h.compression == kRle4;
     std::int64_t x = 0;
@@ -57,9 +57,11 @@ bool WalkRle(const DibHeader& h, std::int64_t height, Bytes data, const char* wh
     std::int64_t rowY = -1;
     std::uint32_t* row = nullptr;
     const auto fillTo = [&](std::int64_t upTo) {
-        for (; filled < upTo; ++filled)
+        while (filled < upTo) {
             std::fill_n(rows->Row(static_cast<std::int32_t>(height - 1 - filled)), width,
                         h.palette[0]);
+            report->Rows(++filled);
+        }
     };
     const auto put = [&](std::uint32_t index) {
         if (x < width && y < height) {
@@ -232,14 +234,14 @@ bool ParseDibHeader(Bytes dib, const char* what, bool alpha32, DibHeader& h, std
 
 bool CheckRle(const DibHeader& header, std::int64_t height, Bytes pixels, const char* what,
               std::string& error) {
-    return WalkRle(header, height, pixels, what, nullptr, error);
+    return WalkRle(header, height, pixels, what, nullptr, nullptr, error);
 }
 
 bool DecodeDibPixels(const DibHeader& h, std::int64_t height, Bytes pixels, const char* what,
-                     RowSink& rows, bool& anyAlpha, std::string& error) {
+                     RowSink& rows, RowReport& report, bool& anyAlpha, std::string& error) {
     anyAlpha = false;
     if (h.compression == kRle8 || h.compression == kRle4)
-        return WalkRle(h, height, pixels, what, &rows, error);
+        return WalkRle(h, height, pixels, what, &rows, &report, error);
 
     const std::int64_t width = h.width;
     const std::uint64_t stride = DibStride(width, h.bitCount);
@@ -298,6 +300,7 @@ bool DecodeDibPixels(const DibHeader& h, std::int64_t height, Bytes pixels, cons
             }
             default: break;  // ParseDibHeader admits no other depth
         }
+        report.Rows(r + 1);
     }
     anyAlpha = alphaBits != 0;
     return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/detail.h"
+#include "imaging/row_report.h"
 
 namespace imaging::detail {
 
@@ -48,9 +49,10 @@ inline std::uint64_t DibStride(std::int64_t width, std::uint32_t bitCount) {
 bool CheckRle(const DibHeader& header, std::int64_t height, Bytes pixels, const char* what,
               std::string& error);
 
-// Decodes `height` rows of uncompressed or RLE pixel data into the sink's rows. Returns in
-// `anyAlpha` whether some pixel had an alpha other than 0 (meaningful when there is an alpha mask).
+// Decodes `height` rows of uncompressed or RLE pixel data into the sink's rows, telling the
+// report of them. Returns in `anyAlpha` whether some pixel had an alpha other than 0
+// (meaningful when there is an alpha mask).
 bool DecodeDibPixels(const DibHeader& header, std::int64_t height, Bytes pixels, const char* what,
-                     RowSink& rows, bool& anyAlpha, std::string& error);
+                     RowSink& rows, RowReport& report, bool& anyAlpha, std::string& error);
 
 }  // namespace imaging::detail

@@ -31,17 +31,25 @@ public:
 
     bool DecodeInto(RowSink& rows, std::string& error) override {
         bool anyAlpha = false;
-        if (!DecodeDibPixels(header_, info_.height, colour_, "icon", rows, anyAlpha, error))
+        RowReport report(info_.height);
+        if (!DecodeDibPixels(header_, info_.height, colour_, "icon", rows, report, anyAlpha, error))
             return false;
+        ApplyMask(rows, anyAlpha);
+        report.Finish();
+        return true;
+    }
+
+private:
+    void ApplyMask(RowSink& rows, bool anyAlpha) const {
         const std::int32_t w = info_.width, h = info_.height;
         // A 32-bit image with real alpha needs no mask; older ones leave alpha 0 and rely on it.
-        if (header_.masks[3] != 0 && anyAlpha) return true;
+        if (header_.masks[3] != 0 && anyAlpha) return;
         if (mask_.empty()) {  // only 32-bit images may lack the mask
             for (std::int32_t y = 0; y < h; ++y) {
                 std::uint32_t* row = rows.Row(y);
                 for (std::int32_t x = 0; x < w; ++x) row[x] |= 0xFF000000u;
             }
-            return true;
+            return;
         }
         const std::uint64_t stride = DibStride(w, 1);
         for (std::int32_t y = 0; y < h; ++y) {
@@ -52,10 +60,8 @@ public:
                 row[x] = transparent ? 0u : (row[x] | 0xFF000000u);
             }
         }
-        return true;
     }
 
-private:
     DibHeader header_;
     Bytes colour_;
     Bytes mask_;

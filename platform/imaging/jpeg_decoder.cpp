@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "imaging/detail.h"
+#include "imaging/row_report.h"
 
 namespace imaging::detail {
 
@@ -28,6 +29,7 @@ struct JpegRun {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX + 32];
     JDIMENSION width, height;  // from the header
+    RowReport* report;         // while the pixels are decoded
 };
 
 JpegRun* RunOf(j_common_ptr cinfo) { return reinterpret_cast<JpegRun*>(cinfo->err); }
@@ -89,6 +91,13 @@ void OnProgress(j_common_ptr cinfo) {
                       "corrupt JPEG data: the arithmetic-coded data ends early");
         std::longjmp(run->jump, 1);
     }
+    // libjpeg counts passes: one for a single-scan file, and for a file of several scans one
+    // that reads them all and then one that writes the rows.
+    const jpeg_progress_mgr& p = *cinfo->progress;
+    if (run->report != nullptr && p.pass_limit > 0 && p.total_passes > 0)
+        run->report->Share((p.completed_passes + static_cast<double>(p.pass_counter) /
+                                                     static_cast<double>(p.pass_limit)) /
+                           p.total_passes);
 }
 
 // CMYK as libjpeg hands it over (Adobe files store it inverted) to B, G, R, A in place.
@@ -112,7 +121,7 @@ void CmykToBgra(std::uint8_t* p, JDIMENSION width, bool inverted) {
 bool IsCmyk(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
 
 // Reads the header, and with rows also the pixels. Returns false with run->message set.
-bool RunJpeg(JpegRun* run, Bytes bytes, RowSink* rows) {
+bool RunJpeg(JpegRun* run, Bytes bytes, RowSink* rows, RowReport* report) {
     j_decompress_ptr cinfo = &run->cinfo;
     cinfo->err = jpeg_std_error(&run->errors);
     run->errors.error_exit = OnError;
@@ -145,6 +154,7 @@ bool RunJpeg(JpegRun* run, Bytes bytes, RowSink* rows) {
         jpeg_destroy_decompress(cinfo);
         return true;
     }
+    run->report = report;
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 4 || cinfo->output_width != run->width || cinfo->output_height != run->height) {
         std::snprintf(run->message, sizeof run->message, "unexpected JPEG output layout");
@@ -174,10 +184,12 @@ public:
 
     bool DecodeInto(RowSink& rows, std::string& error) override {
         JpegRun run{};
-        if (!RunJpeg(&run, bytes_, &rows)) {
+        RowReport report(info_.height);
+        if (!RunJpeg(&run, bytes_, &rows, &report)) {
             error = run.message;
             return false;
         }
+        report.Finish();
         return true;
     }
 
@@ -189,7 +201,7 @@ private:
 
 std::unique_ptr<Decoder> OpenJpeg(Bytes bytes, std::string& error) {
     JpegRun run{};
-    if (!RunJpeg(&run, bytes, nullptr)) {
+    if (!RunJpeg(&run, bytes, nullptr, nullptr)) {
         error = run.message;
         return nullptr;
     }

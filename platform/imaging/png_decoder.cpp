@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "imaging/detail.h"
+#include "imaging/row_report.h"
 
 namespace imaging::detail {
 
@@ -115,7 +116,7 @@ void Release(png_structp png, png_voidp p) {
 }
 
 // Reads the header, and with rows also the pixels. Returns false with run->message set.
-bool RunPng(PngRun* run, RowSink* rows) {
+bool RunPng(PngRun* run, RowSink* rows, RowReport* report) {
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, run, OnError, OnWarning, run,
                                                Allocate, Release);
     if (png == nullptr) {
@@ -170,10 +171,14 @@ bool RunPng(PngRun* run, RowSink* rows) {
     if (png_get_rowbytes(png, info) != static_cast<size_t>(run->width) * 4) png_error(png, "unexpected row layout");
 
     // Each interlace pass fills in its own pixels of the same rows.
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < run->height; ++y)
+    const double rowsInAll = static_cast<double>(passes) * run->height;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < run->height; ++y) {
             png_read_row(png, reinterpret_cast<png_bytep>(rows->Row(static_cast<std::int32_t>(y))),
                          nullptr);
+            report->Share((static_cast<double>(pass) * run->height + y + 1) / rowsInAll);
+        }
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
@@ -214,10 +219,12 @@ public:
 
     bool DecodeInto(RowSink& rows, std::string& error) override {
         PngRun run = stream_.Start();
-        if (!RunPng(&run, &rows)) {
+        RowReport report(info_.height);
+        if (!RunPng(&run, &rows, &report)) {
             error = Failure(run);
             return false;
         }
+        report.Finish();
         return true;
     }
 
@@ -230,7 +237,7 @@ std::unique_ptr<Decoder> Open(PngStream stream, std::vector<std::uint8_t> window
                               std::string& error) {
     stream.window = &window;
     PngRun run = stream.Start();
-    if (!RunPng(&run, nullptr)) {
+    if (!RunPng(&run, nullptr, nullptr)) {
         error = Failure(run);
         return nullptr;
     }
