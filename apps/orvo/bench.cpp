@@ -16,15 +16,15 @@
 
 #include "backend/backend.h"
 #include "backend/headless/headless.h"
-#include "cli_options.h"
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
 #include "com/server/activation.h"
-#include "container.h"
+#include "common/cli_options.h"
+#include "common/exit_status.h"
+#include "common/registration.h"
 #include "dx7/timings.h"
 #include "hosting/form.h"
 #include "hosting/message_loop.h"
-#include "registration.h"
 #include "snapshot.h"
 #include "workers/pool.h"
 

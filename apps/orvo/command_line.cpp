@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bench.h"
-#include "container.h"
-#include "registration.h"
+#include "common/registration.h"
+#include "script/container.h"
 #include "snapshot.h"
-#include "viewer_host.h"
+#include "view/viewer_host.h"
 
 namespace orvo {
 

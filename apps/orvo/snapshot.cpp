@@ -4,16 +4,16 @@
 #include <ostream>
 
 #include "backend/headless/headless.h"
-#include "cli_options.h"
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
 #include "com/server/activation.h"
-#include "container.h"
+#include "common/cli_options.h"
+#include "common/exit_status.h"
+#include "common/registration.h"
 #include "hosting/form.h"
 #include "hosting/picture_box.h"
 #include "hosting/units.h"
 #include "imaging/picture_file.h"
-#include "registration.h"
 
 namespace orvo {
 
@@ -72,9 +72,9 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         form.SiteControl(static_cast<com::IUnknown*>(viewer.get()));
 
         // The host's picture box showing the panorama, sized to it.
-        auto source = hosting::CreatePictureBox(form.hWnd(), 0, 0,
-                                                hosting::PixelSizeInTwipsX(picture.width),
-                                                hosting::PixelSizeInTwipsY(picture.height));
+        auto source =
+            hosting::CreatePictureBox(form.hWnd(), 0, 0, hosting::PixelSizeInTwipsX(picture.width),
+                                      hosting::PixelSizeInTwipsY(picture.height));
         source->SetVisible(false);
         // The box takes the decoded pixels themselves: the picture is held once.
         backend::Pixels pixels;
@@ -83,9 +83,9 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         pixels.data = std::move(picture.argb);
         picture = imaging::Image{};
         source->SetImagePixels(std::move(pixels));
-        auto target = hosting::CreatePictureBox(form.hWnd(), 0, 0,
-                                                hosting::PixelSizeInTwipsX(options.width),
-                                                hosting::PixelSizeInTwipsY(options.height));
+        auto target =
+            hosting::CreatePictureBox(form.hWnd(), 0, 0, hosting::PixelSizeInTwipsX(options.width),
+                                      hosting::PixelSizeInTwipsY(options.height));
         target->SetVisible(false);
 
         com::Variant v(viewer);
@@ -97,7 +97,8 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         com::late::Call(v, "SetAngle", {com::Variant(options.angle)});
         com::late::Call(v, "BltToPicBox", {com::Variant::ByRef(copy)});
         com::late::Call(v, "DoEngineSingleLoop");
-        if (auto* headless = backend::CurrentHeadless(); headless && !headless->MessageBoxes().empty()) {
+        if (auto* headless = backend::CurrentHeadless();
+            headless && !headless->MessageBoxes().empty()) {
             const auto& box0 = headless->MessageBoxes().front();
             com::Raise(com::E_FAIL, box0.caption + " " + box0.text);
         }

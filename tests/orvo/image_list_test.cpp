@@ -1,8 +1,8 @@
 // The image list file of the `images` command.
 #include <gtest/gtest.h>
 
-#include "image_list.h"
-#include "script_parser.h"
+#include "script/image_list.h"
+#include "script/words.h"
 
 namespace orvo {
 namespace {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "com/core/dispatch.h"
-#include "output.h"
+#include "script/output.h"
 
 namespace orvo {
 namespace {

@@ -2,14 +2,14 @@
 // left alone when current.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "com/core/error.h"
 #include "com/registry/registry.h"
-#include "registration.h"
+#include "common/registration.h"
 
 namespace orvo {
 namespace {

@@ -1,8 +1,8 @@
 // Splitting script lines into words, and turning lines into typed commands.
 #include <gtest/gtest.h>
 
-#include "commands.h"
-#include "script_parser.h"
+#include "script/parser.h"
+#include "script/words.h"
 
 namespace orvo {
 namespace {
@@ -169,12 +169,14 @@ TEST(ParseArg, GivesLiteralsTheirTypes) {
         const char* word;
         std::uint16_t vt;
     } cases[] = {
-        {"0", com::VT_I2},          {"-32768", com::VT_I2},      {"32767", com::VT_I2},
-        {"32768", com::VT_I4},      {"-2147483648", com::VT_I4}, {"2147483647", com::VT_I4},
-        {"2147483648", com::VT_R8}, {"99999999999999999999", com::VT_R8},
-        {"1.5", com::VT_R8},        {"-0.25", com::VT_R8},       {"1e3", com::VT_R8},
-        {"0x7FFFFFFF", com::VT_I4}, {"True", com::VT_BOOL},      {"false", com::VT_BOOL},
-        {"Empty", com::VT_EMPTY},   {"Nothing", com::VT_DISPATCH},
+        {"0", com::VT_I2},           {"-32768", com::VT_I2},
+        {"32767", com::VT_I2},       {"32768", com::VT_I4},
+        {"-2147483648", com::VT_I4}, {"2147483647", com::VT_I4},
+        {"2147483648", com::VT_R8},  {"99999999999999999999", com::VT_R8},
+        {"1.5", com::VT_R8},         {"-0.25", com::VT_R8},
+        {"1e3", com::VT_R8},         {"0x7FFFFFFF", com::VT_I4},
+        {"True", com::VT_BOOL},      {"false", com::VT_BOOL},
+        {"Empty", com::VT_EMPTY},    {"Nothing", com::VT_DISPATCH},
     };
     for (const Case& c : cases) {
         const Arg a = ParseArg(Word{c.word, false}, 1);

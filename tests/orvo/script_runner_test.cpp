@@ -1,8 +1,8 @@
 // The script's state machine against a loop whose depth, clock and timers the test sets.
 #include <gtest/gtest.h>
 
-#include "commands.h"
-#include "script_runner.h"
+#include "script/parser.h"
+#include "script/script_runner.h"
 
 namespace orvo {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tour.h"
+#include "panorama/tour.h"
 
 namespace orvo {
 namespace {

@@ -13,10 +13,10 @@
 #include "../imaging/test_pictures.h"
 #include "backend/headless/headless.h"
 #include "com/core/dispatch.h"
+#include "common/registration.h"
 #include "imaging/picture_file.h"
-#include "registration.h"
 #include "user32/user32.h"
-#include "viewer_host.h"
+#include "view/viewer_host.h"
 
 namespace orvo {
 namespace {

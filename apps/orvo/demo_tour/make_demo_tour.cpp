@@ -11,8 +11,8 @@
 #include <string>
 
 #include "imaging/picture_file.h"
-#include "tiny_font.h"
-#include "tour.h"
+#include "panorama/tour.h"
+#include "view/tiny_font.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "script_host.h"
+#include "script/script_host.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include "action_object.h"
 #include "backend/backend.h"
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
 #include "com/server/activation.h"
+#include "common/action_object.h"
 #include "dx7/d3d/texture_formats.h"
 #include "dx7/ddraw/pixel_format.h"
 #include "hosting/control_array.h"
@@ -21,8 +21,8 @@
 #include "hosting/object_registry.h"
 #include "hosting/screen.h"
 #include "hosting/units.h"
-#include "image_list.h"
 #include "imaging/picture_file.h"
+#include "script/image_list.h"
 #include "testing/faults/injection.h"
 #include "user32/user32.h"
 
@@ -186,8 +186,7 @@ std::shared_ptr<HostObject> ScriptHost::Add(const std::string& name, ObjectKind 
 }
 
 std::vector<com::Variant> ScriptHost::Arguments(
-    int line, const std::vector<Arg>& args,
-    std::vector<std::shared_ptr<HostObject>>& keep) const {
+    int line, const std::vector<Arg>& args, std::vector<std::shared_ptr<HostObject>>& keep) const {
     std::vector<com::Variant> values;
     for (const Arg& a : args) {
         if (a.literal) {
@@ -339,8 +338,8 @@ void ScriptHost::DoNew(int line, const cmd::New& c) {
     }
     if (HasMember(value, "GetPictureBoxRef")) {
         try {
-            site.picMain = hosting::ObjectAs<hosting::PictureBox>(
-                com::late::Call(value, "GetPictureBoxRef"));
+            site.picMain =
+                hosting::ObjectAs<hosting::PictureBox>(com::late::Call(value, "GetPictureBoxRef"));
         } catch (const com::Error&) {
             // A control without a readable render window: no pointer lines for it.
         }
@@ -378,9 +377,9 @@ void ScriptHost::DoBox(int line, const cmd::Box& c) {
     RequireFree(line, c.name);
     SettingUp busy(settingUp_);
     try {
-        const auto box = hosting::CreatePictureBox(hostWindow_, 0, 0,
-                                                   hosting::PixelSizeInTwipsX(c.width),
-                                                   hosting::PixelSizeInTwipsY(c.height));
+        const auto box =
+            hosting::CreatePictureBox(hostWindow_, 0, 0, hosting::PixelSizeInTwipsX(c.width),
+                                      hosting::PixelSizeInTwipsY(c.height));
         box->SetName(c.name);
         Add(c.name, ObjectKind::PictureBox, hosting::AsVariant(box));
     } catch (const com::Error& e) {

@@ -12,14 +12,14 @@
 #include <string>
 
 #include "backend/headless/headless.h"
-#include "commands.h"
-#include "host_objects.h"
 #include "hosting/form.h"
 #include "hosting/picture.h"
 #include "hosting/picture_box.h"
 #include "hosting/timer.h"
-#include "output.h"
-#include "script_runner.h"
+#include "script/host_objects.h"
+#include "script/output.h"
+#include "script/parser.h"
+#include "script/script_runner.h"
 
 namespace orvo {
 

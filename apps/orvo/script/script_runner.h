@@ -31,16 +31,22 @@
 #include <variant>
 #include <vector>
 
-#include "commands.h"
+#include "script/parser.h"
 
 namespace orvo {
 
 // What a line asks the runner to wait for after it has run.
 namespace block {
 struct None {};
-struct Passes { std::int64_t count; };
-struct Milliseconds { std::int64_t count; };
-struct Frames { std::int64_t count; };
+struct Passes {
+    std::int64_t count;
+};
+struct Milliseconds {
+    std::int64_t count;
+};
+struct Frames {
+    std::int64_t count;
+};
 }  // namespace block
 using Block = std::variant<block::None, block::Passes, block::Milliseconds, block::Frames>;
 
@@ -100,7 +106,7 @@ private:
     std::uint64_t framesTarget_ = 0;
     std::uint64_t framesAtStart_ = 0;
     std::uint64_t framesAtLastPass_ = 0;
-    int frameDepth_ = 0;  // depth of the latest pass that saw new frames during the wait
+    int frameDepth_ = 0;        // depth of the latest pass that saw new frames during the wait
     double lastFrameAt_ = 0;    // when the wait began or last saw a new frame
     int blockLine_ = 0;         // the line that set the wait
     bool holding_ = false;      // waiting at the top level for a start timer's tick

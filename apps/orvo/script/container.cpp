@@ -1,4 +1,4 @@
-#include "container.h"
+#include "script/container.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,12 +9,12 @@
 
 #include "backend/create.h"
 #include "com/core/error.h"
-#include "commands.h"
+#include "common/registration.h"
 #include "hosting/message_loop.h"
-#include "output.h"
-#include "registration.h"
-#include "script_host.h"
-#include "script_runner.h"
+#include "script/output.h"
+#include "script/parser.h"
+#include "script/script_host.h"
+#include "script/script_runner.h"
 
 namespace orvo {
 

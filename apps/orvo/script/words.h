@@ -23,8 +23,7 @@ struct Line {
 // A bad line: what is wrong and where.
 class ScriptError : public std::runtime_error {
 public:
-    ScriptError(int line, const std::string& message)
-        : std::runtime_error(message), line_(line) {}
+    ScriptError(int line, const std::string& message) : std::runtime_error(message), line_(line) {}
     int line() const noexcept { return line_; }
 
 private:

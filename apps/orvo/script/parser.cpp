@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "script/parser.h"
 
 #include <algorithm>
 #include <cctype>
@@ -161,8 +161,7 @@ const std::map<std::string, Builder, std::less<>>& Table() {
         {"box",
          [](const Words& w) -> CommandKind {
              w.Expect(3, 3, "box NAME W H");
-             return cmd::Box{w.Name(0), w.Int32(1, "W", 1, kSizeMax),
-                             w.Int32(2, "H", 1, kSizeMax)};
+             return cmd::Box{w.Name(0), w.Int32(1, "W", 1, kSizeMax), w.Int32(2, "H", 1, kSizeMax)};
          }},
         {"stdpicture",
          [](const Words& w) -> CommandKind {

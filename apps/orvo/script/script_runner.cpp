@@ -1,11 +1,11 @@
-#include "script_runner.h"
+#include "script/script_runner.h"
 
 #include <string>
 
 namespace orvo {
 
-ScriptRunner::ScriptRunner(std::vector<Command> commands, const LoopView& loop,
-                           ExecuteFn execute, std::function<void()> stopEngines)
+ScriptRunner::ScriptRunner(std::vector<Command> commands, const LoopView& loop, ExecuteFn execute,
+                           std::function<void()> stopEngines)
     : commands_(std::move(commands)),
       loop_(loop),
       execute_(std::move(execute)),

@@ -1,4 +1,4 @@
-#include "action_object.h"
+#include "common/action_object.h"
 
 namespace orvo {
 
@@ -26,9 +26,8 @@ com::HRESULT ActionObject::GetIDsOfNames(std::string_view name, com::DISPID* id)
     return Table().GetIDsOfNames(name, id);
 }
 
-com::HRESULT ActionObject::Invoke(com::DISPID id, std::uint16_t flags,
-                                  std::span<com::Variant> args, com::Variant* result,
-                                  com::ExcepInfo* excep) {
+com::HRESULT ActionObject::Invoke(com::DISPID id, std::uint16_t flags, std::span<com::Variant> args,
+                                  com::Variant* result, com::ExcepInfo* excep) {
     return Table().Invoke(*this, id, flags, args, result, excep);
 }
 

@@ -1,4 +1,4 @@
-#include "viewer_host.h"
+#include "view/viewer_host.h"
 
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -7,20 +7,20 @@
 #include <filesystem>
 #include <ostream>
 
-#include "action_object.h"
 #include "backend/create.h"
-#include "cli_options.h"
 #include "com/core/dispatch.h"
 #include "com/core/error.h"
 #include "com/server/activation.h"
-#include "container.h"
+#include "common/action_object.h"
+#include "common/cli_options.h"
+#include "common/exit_status.h"
+#include "common/registration.h"
 #include "hosting/image_control.h"
 #include "hosting/message_loop.h"
 #include "hosting/msgbox.h"
 #include "hosting/units.h"
 #include "hosting/user_control.h"
 #include "imaging/picture_file.h"
-#include "registration.h"
 #include "user32/user32.h"
 
 namespace orvo {

@@ -1,4 +1,4 @@
-#include "tiny_font.h"
+#include "view/tiny_font.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "registration.h"
+#include "common/registration.h"
 
 #include <cstdio>
 #include <filesystem>

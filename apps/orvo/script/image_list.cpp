@@ -1,11 +1,11 @@
-#include "image_list.h"
+#include "script/image_list.h"
 
 #include <charconv>
 #include <cmath>
 #include <set>
 
 #include "com/core/typeinfo.h"
-#include "script_parser.h"
+#include "script/words.h"
 
 namespace orvo {
 
@@ -19,8 +19,8 @@ float Twips(const Word& w, int line, const char* what) {
     const auto [end, ec] = std::from_chars(first, last, v);
     if (w.quoted || first == last || ec != std::errc{} || end != last || !std::isfinite(v) ||
         std::fabs(v) > 3.0e38)
-        throw ScriptError(line, std::string(what) + " must be a number of twips, not '" +
-                                    w.text + "'");
+        throw ScriptError(line,
+                          std::string(what) + " must be a number of twips, not '" + w.text + "'");
     return static_cast<float>(v);
 }
 
@@ -45,8 +45,9 @@ std::vector<ImageEntry> ParseImageList(std::string_view text) {
         const auto& w = line.words;
         const int n = line.number;
         if (w.size() < 5 || w.size() > 8)
-            throw ScriptError(n, "expected INDEX LEFT TOP WIDTH HEIGHT [VISIBLE] [POINTER] "
-                                 "[ICONFILE]");
+            throw ScriptError(n,
+                              "expected INDEX LEFT TOP WIDTH HEIGHT [VISIBLE] [POINTER] "
+                              "[ICONFILE]");
         ImageEntry s;
         s.line = n;
         s.index = Short(w[0], n, "INDEX", 0, 32767);

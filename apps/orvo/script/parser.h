@@ -11,7 +11,7 @@
 
 #include "com/core/variant.h"
 #include "faults/fault.h"
-#include "script_parser.h"
+#include "script/words.h"
 
 namespace orvo {
 
@@ -29,29 +29,69 @@ struct Target {
 };
 
 namespace cmd {
-struct Form { std::int32_t width, height, x, y; };
-struct New { std::string name, progId; };
-struct Picture { std::string name, file; };
-struct Box { std::string name; std::int32_t width, height; };
-struct StdPicture { std::string name, file; };
-struct Images { std::string name, file; };
-struct Timer { std::string name; std::int32_t interval; };
-struct Actions { std::string name; };
-struct Call { Target target; std::vector<Arg> args; };
-struct Get { Target target; };
-struct Put { Target target; Arg value; };
-struct Invoke { std::string name; std::int32_t dispid; std::vector<Arg> args; };
-struct Pump { std::int64_t passes; };
-struct Wait { std::int64_t milliseconds; };
-struct Frames { std::int64_t count; };
+struct Form {
+    std::int32_t width, height, x, y;
+};
+struct New {
+    std::string name, progId;
+};
+struct Picture {
+    std::string name, file;
+};
+struct Box {
+    std::string name;
+    std::int32_t width, height;
+};
+struct StdPicture {
+    std::string name, file;
+};
+struct Images {
+    std::string name, file;
+};
+struct Timer {
+    std::string name;
+    std::int32_t interval;
+};
+struct Actions {
+    std::string name;
+};
+struct Call {
+    Target target;
+    std::vector<Arg> args;
+};
+struct Get {
+    Target target;
+};
+struct Put {
+    Target target;
+    Arg value;
+};
+struct Invoke {
+    std::string name;
+    std::int32_t dispid;
+    std::vector<Arg> args;
+};
+struct Pump {
+    std::int64_t passes;
+};
+struct Wait {
+    std::int64_t milliseconds;
+};
+struct Frames {
+    std::int64_t count;
+};
 struct TraceFrames {};
 struct TraceDebug {};
 // The texture formats every device lists from now on, by name, in order; none: the default.
 struct Formats {
     std::optional<std::vector<std::string>> names;
 };
-struct Echo { std::string text; };
-struct Mouse { std::int32_t dx, dy; };
+struct Echo {
+    std::string text;
+};
+struct Mouse {
+    std::int32_t dx, dy;
+};
 // A press at client pixel (x, y) of the render window, or at its centre without one.
 struct Press {
     std::string name;
@@ -59,12 +99,19 @@ struct Press {
     std::optional<std::int32_t> x, y;
     std::int32_t shift = 0;  // 1 shift, 2 control, 4 alt
 };
-struct Key { std::string name; std::int32_t code; };
+struct Key {
+    std::string name;
+    std::int32_t code;
+};
 struct Fail {
     faults::Fault fault;
 };
-struct Save { std::string name, file; };
-struct Release { std::string name; };
+struct Save {
+    std::string name, file;
+};
+struct Release {
+    std::string name;
+};
 }  // namespace cmd
 
 using CommandKind =

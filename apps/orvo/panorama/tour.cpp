@@ -1,4 +1,4 @@
-#include "tour.h"
+#include "panorama/tour.h"
 
 #include <cmath>
 #include <filesystem>

@@ -17,9 +17,9 @@
 #include "hosting/picture_box.h"
 #include "hosting/timer.h"
 #include "hosting/user_control.h"
-#include "menu_strip.h"
-#include "tour.h"
-#include "viewer_backend.h"
+#include "panorama/tour.h"
+#include "view/menu_strip.h"
+#include "view/viewer_backend.h"
 
 namespace CLI {
 class App;

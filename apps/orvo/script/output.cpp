@@ -1,4 +1,4 @@
-#include "output.h"
+#include "script/output.h"
 
 #include <cstdio>
 
@@ -20,14 +20,22 @@ int ObjectNumbers::NumberOf(const com::ComPtr<com::IUnknown>& object) {
 std::string FormatValue(const com::Variant& value, ObjectNumbers& numbers) {
     const com::Variant& v = value.Deref();
     switch (v.vt()) {
-        case com::VT_EMPTY: return "Empty";
-        case com::VT_NULL: return "Null";
-        case com::VT_I2: return std::to_string(v.AsI2());
-        case com::VT_I4: return std::to_string(v.AsI4());
-        case com::VT_UI1: return std::to_string(static_cast<int>(v.ToI2()));
-        case com::VT_R4: return com::FormatSingle(v.AsR4());
-        case com::VT_R8: return com::FormatNumber(v.AsR8());
-        case com::VT_BOOL: return std::to_string(v.AsBool());
+        case com::VT_EMPTY:
+            return "Empty";
+        case com::VT_NULL:
+            return "Null";
+        case com::VT_I2:
+            return std::to_string(v.AsI2());
+        case com::VT_I4:
+            return std::to_string(v.AsI4());
+        case com::VT_UI1:
+            return std::to_string(static_cast<int>(v.ToI2()));
+        case com::VT_R4:
+            return com::FormatSingle(v.AsR4());
+        case com::VT_R8:
+            return com::FormatNumber(v.AsR8());
+        case com::VT_BOOL:
+            return std::to_string(v.AsBool());
         case com::VT_BSTR: {
             std::string out = "\"";
             for (char c : v.AsString()) {

@@ -1,4 +1,4 @@
-#include "script_parser.h"
+#include "script/words.h"
 
 namespace orvo {
 

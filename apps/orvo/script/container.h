@@ -4,12 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-namespace orvo {
+#include "common/exit_status.h"
 
-// Exit statuses.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFatal = 1;        // the host could not go on (registration, ...)
-inline constexpr int kExitScriptError = 2;  // a bad line; its number is in the message
+namespace orvo {
 
 // Runs the script in `file` ("-" reads standard input). What happens goes to `out`,
 // messages about bad lines and fatal errors to `err`.

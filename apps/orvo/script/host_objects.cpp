@@ -1,4 +1,4 @@
-#include "host_objects.h"
+#include "script/host_objects.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "viewer_backend.h"
+#include "view/viewer_backend.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "menu_strip.h"
+#include "view/menu_strip.h"
 
 #include <algorithm>
 
-#include "tiny_font.h"
+#include "view/tiny_font.h"
 
 namespace orvo {
 
