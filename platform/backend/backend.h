@@ -44,7 +44,8 @@ struct MouseCounts {
 
 // Input that the back end delivers to windows; the hosting message loop dispatches it.
 struct InputEvent {
-    // Resize: the user resized a top-level window; x, y are its new client width and height.
+    // Resize: a top-level window's client area changed size (the user resized it, or it went
+    // to or from full screen); x, y are its new client width and height.
     enum class Kind {
         MouseDown,
         MouseUp,
@@ -118,6 +119,11 @@ public:
 
     // Seconds of a steady clock, never running backwards.
     virtual double Now() const = 0;
+
+    // Shows a top-level window on the whole screen (on) or back at its size before (off).
+    // Its new client size then arrives as a Resize event for it. False when the back end
+    // cannot, or does not know the window.
+    virtual bool SetFullScreen(std::int32_t /*hwnd*/, bool /*on*/) { return false; }
 };
 
 // The back end in use. The host installs one before anything draws; until then this throws

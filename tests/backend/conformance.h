@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "backend/backend.h"
@@ -151,10 +152,45 @@ TYPED_TEST_P(BackendConformance, AMessageBoxReturnsTheButtonPressed) {
     EXPECT_EQ(b.ShowMessageBox({"conformance", "press OK", 0}), 1);
 }
 
+// The host learns the new size from a Resize and moves its window to it, as it does when the
+// user resizes one.
+TYPED_TEST_P(BackendConformance, FullScreenFillsTheScreenAndGivesTheOldSizeBack) {
+    Backend& b = *this->backend_;
+    WindowSnapshot form = this->ShowWindow(0x10014, RECT{60, 40, 380, 280});
+    b.Presented(form.screen);
+    EXPECT_FALSE(b.SetFullScreen(0x7fff1, true)) << "a window it does not know";
+    const auto resized = [&](SIZE want) {
+        const double deadline = b.Now() + 5.0;
+        std::optional<SIZE> last;
+        while (b.Now() < deadline && !(last && *last == want)) {
+            b.WaitForEvents(b.Now() + 0.02);
+            for (const InputEvent& e : b.TakeInput())
+                if (e.kind == InputEvent::Kind::Resize && e.window == form.hwnd)
+                    last = SIZE{e.x, e.y};
+        }
+        if (last) {
+            form.screen.Right = form.screen.Left + last->cx;
+            form.screen.Bottom = form.screen.Top + last->cy;
+            b.WindowChanged(form);
+        }
+        return last;
+    };
+    ASSERT_TRUE(b.SetFullScreen(form.hwnd, true));
+    EXPECT_EQ(resized(SIZE{b.Screen().width, b.Screen().height}),
+              std::optional<SIZE>(SIZE{b.Screen().width, b.Screen().height}));
+    ASSERT_TRUE(b.SetFullScreen(form.hwnd, false));
+    EXPECT_EQ(resized(SIZE{320, 240}), std::optional<SIZE>(SIZE{320, 240}));
+
+    WindowSnapshot gone = form;
+    gone.destroyed = true;
+    b.WindowChanged(gone);
+}
+
 REGISTER_TYPED_TEST_SUITE_P(BackendConformance, DescribesItsScreen,
                             TheCursorCannotLeaveTheClipNorTheScreen,
                             RelativeMotionIsCountedOnceAndReadOnce,
                             PressesArriveInOrderForTheirWindow, WaitingEndsAtTheDeadlineOrWithInput,
-                            AMessageBoxReturnsTheButtonPressed);
+                            AMessageBoxReturnsTheButtonPressed,
+                            FullScreenFillsTheScreenAndGivesTheOldSizeBack);
 
 }  // namespace backend::conformance

@@ -6,8 +6,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include <time.h>
+
 #include "backend/create.h"
 #include "backend/sdl/cursors.h"
+#include "backend/sdl/frame_pacer.h"
 #include "sdl_desktop.h"
 
 // Last: Xlib's macros (None, Bool) would clash with GoogleTest's names.
@@ -101,7 +104,8 @@ TEST_F(SdlDesktop, TheHeldPointerStaysOnItsPixelThroughMovesFocusChangesAndWindo
     EXPECT_TRUE(PointerComesTo(POINT{260, 220}));
     EXPECT_EQ(b_->CursorPos(), (POINT{260, 220}));
 
-    // Another program's window takes the keyboard: nothing is counted, the pointer stays.
+    // Another program's window takes the keyboard: nothing is counted, and the pointer is the
+    // user's: it goes where it is moved and is not put back while the back end pumps.
     const Window other =
         XCreateSimpleWindow(x_, DefaultRootWindow(x_), 700, 100, 200, 200, 0, 0, 0);
     XMapRaised(x_, other);
@@ -109,16 +113,18 @@ TEST_F(SdlDesktop, TheHeldPointerStaysOnItsPixelThroughMovesFocusChangesAndWindo
     Shell("xdotool windowfocus --sync " + Hex(other));
     EXPECT_TRUE(PumpUntil(*b_, [&] { return !b_->HasFocus(form.hwnd); }));
     (void)b_->ReadMouseCounts();
+    Shell("xdotool mousemove 760 150");
     Shell("xdotool mousemove_relative -- 30 30");
-    EXPECT_TRUE(PointerComesTo(POINT{260, 220}));
     PumpUntil(
-        *b_, [] { return false; }, 0.2);
+        *b_, [] { return false; }, 0.3);
+    EXPECT_EQ(PointerLocation(), (POINT{790, 180}));
     const MouseCounts away = b_->ReadMouseCounts();
     EXPECT_EQ((POINT{away.dx, away.dy}), (POINT{0, 0}));
 
-    // Back in the window: counted and held again.
+    // Back in the window: held on its pixel and counted again.
     Shell("xdotool windowfocus --sync " + Hex(b_->XWindowOf(form.hwnd)));
     EXPECT_TRUE(PumpUntil(*b_, [&] { return b_->HasFocus(form.hwnd); }));
+    EXPECT_TRUE(PointerComesTo(POINT{260, 220}));
     (void)b_->ReadMouseCounts();
     Shell("xdotool mousemove_relative -- -7 9");
     EXPECT_EQ(CountsUntil(-7, 9), (POINT{-7, 9}));
@@ -178,6 +184,43 @@ TEST_F(SdlDesktop, APresentShowsTheScreenRegionInTheWindow) {
     EXPECT_EQ(shown(59, 39), 0xFF0000u);
     EXPECT_EQ(shown(60, 40), pattern(110, 100));
     EXPECT_EQ(shown(150, 140), pattern(200, 200));
+}
+
+TEST_F(SdlDesktop, PresentsArePacedToTheDisplayAndWaitAsleep) {
+    const WindowSnapshot form = ShowFocused(*b_, 0x10010, RECT{50, 60, 370, 300}, "paced");
+    const double period = b_->FramePeriod();
+    EXPECT_GE(period, 1.0 / 360);
+    EXPECT_LE(period, 1.0 / 24);
+    b_->Presented(form.screen);
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    constexpr int kFrames = 30;
+    const double wallStart = b_->Now(), cpuStart = cpu();
+    for (int i = 0; i < kFrames; ++i) b_->Presented(form.screen);
+    const double wall = b_->Now() - wallStart, used = cpu() - cpuStart;
+    // Never more than one present a refresh, and the wait for it is spent asleep.
+    EXPECT_GE(wall, (kFrames - 0.5) * period);
+    EXPECT_LT(used, 0.5 * wall);
+}
+
+TEST(FramePacer, PresentsGoOneARefreshAndALateOneStartsTheSlotsAgain) {
+    EXPECT_DOUBLE_EQ(sdl::FramePacer(0).Period(), 1.0 / 60);  // the display reports none
+    EXPECT_DOUBLE_EQ(sdl::FramePacer(144).Period(), 1.0 / 144);
+    sdl::FramePacer pacer(50);  // 20 ms
+    struct Case {
+        double asked, goes;
+    };
+    const Case cases[] = {
+        {10.000, 10.000},  // the first goes at once
+        {10.005, 10.020},  // early: waits for the next slot
+        {10.021, 10.040},  // the slot after that, however soon it is asked for
+        {10.100, 10.100},  // late: at once, and the slots start from it
+        {10.101, 10.120},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(pacer.TakeSlot(c.asked), c.goes, 1e-9) << c.asked;
 }
 
 TEST_F(SdlDesktop, PointerShapesAreTheOnesTheServerShows) {

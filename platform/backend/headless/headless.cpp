@@ -17,10 +17,12 @@ void Headless::Presented(const RECT& region) {
 }
 
 void Headless::WindowChanged(const WindowSnapshot& window) {
-    if (window.destroyed)
+    if (window.destroyed) {
         windows_.erase(window.hwnd);
-    else
+        beforeFullScreen_.erase(window.hwnd);
+    } else {
         windows_[window.hwnd] = window;
+    }
 }
 
 void Headless::SetCursorPos(POINT p) {
@@ -87,6 +89,29 @@ std::int32_t Headless::ShowMessageBox(const MessageBoxRecord& box) {
     boxes_.push_back(box);
     if (onMessageBox) onMessageBox(box);
     return 1;  // OK
+}
+
+bool Headless::SetFullScreen(std::int32_t hwnd, bool on) {
+    const auto it = windows_.find(hwnd);
+    if (it == windows_.end() || it->second.parent != 0) return false;
+    const RECT& r = it->second.screen;
+    InputEvent resize;
+    resize.kind = InputEvent::Kind::Resize;
+    resize.window = hwnd;
+    if (on) {
+        if (beforeFullScreen_.contains(hwnd)) return true;
+        beforeFullScreen_[hwnd] = SIZE{r.Right - r.Left, r.Bottom - r.Top};
+        resize.x = screen_.width;
+        resize.y = screen_.height;
+    } else {
+        const auto before = beforeFullScreen_.find(hwnd);
+        if (before == beforeFullScreen_.end()) return true;
+        resize.x = before->second.cx;
+        resize.y = before->second.cy;
+        beforeFullScreen_.erase(before);
+    }
+    input_.push_back(resize);
+    return true;
 }
 
 double Headless::Now() const {

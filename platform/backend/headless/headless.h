@@ -38,6 +38,9 @@ public:
     bool WaitForEvents(double deadline) override;
     std::int32_t ShowMessageBox(const MessageBoxRecord& box) override;
     double Now() const override;
+    // Queues the Resize a desktop would send: to the screen's size, and back to the size the
+    // window had before.
+    bool SetFullScreen(std::int32_t hwnd, bool on) override;
 
     // What tests and scripts use.
     void InjectMouseMotion(std::int32_t dx, std::int32_t dy, std::int32_t dz = 0);
@@ -69,6 +72,7 @@ private:
     std::vector<MessageBoxRecord> boxes_;
     std::uint64_t presents_ = 0;
     std::map<std::int32_t, WindowSnapshot> windows_;
+    std::map<std::int32_t, SIZE> beforeFullScreen_;  // the client size to go back to
 };
 
 // The headless back end in use, or nullptr when another back end (or none) is installed.

@@ -12,8 +12,11 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "backend/sdl/cursors.h"
+#include "backend/sdl/frame_pacer.h"
 #include "backend/sdl/keys.h"
 #include "backend/sdl/message_box.h"
 #include "backend/sdl/x11_pointer.h"
@@ -82,6 +85,7 @@ struct Top {
     SDL_Window* window = nullptr;
     WindowSnapshot snap;  // as the host last described it
     POINT offset{};       // where X shows the client area minus where the host put it
+    std::optional<SDL_Rect> windowed;  // while on the whole screen: its place before
 };
 
 struct Sdl::Impl {
@@ -95,6 +99,7 @@ struct Sdl::Impl {
     std::int64_t countX = 0, countY = 0, countZ = 0;
     std::unique_ptr<sdl::Cursors> cursors;
     std::uint64_t presents = 0;
+    sdl::FramePacer pacer;
 
     RECT ScreenBounds() const { return RECT{0, 0, screen.width, screen.height}; }
 
@@ -141,9 +146,11 @@ struct Sdl::Impl {
     }
 
     // Puts the pointer back inside the clip when something moved it out: absolute devices
-    // and other programs' warps pass SDL's confinement.
+    // and other programs' warps pass SDL's confinement. The hold follows the keyboard focus,
+    // as the raw motion does: while another program's window is active the pointer is the
+    // user's, and it is put back on the pixel when one of ours has the focus again.
     void HoldPointer() {
-        if (!clip) return;
+        if (!clip || !AnyFocused()) return;
         const POINT at = FromRoot(x->Query());
         const POINT held = Hold(at);
         if (!(held == at)) x->Warp(ToRoot(held));
@@ -194,6 +201,14 @@ struct Sdl::Impl {
                           surface->format->format, into, surface->pitch);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurfaceRects(t.window, &to, 1);
+    }
+
+    // The refresh rate of the display showing a window paces the presents.
+    void TakeRefreshFrom(SDL_Window* w) {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(w);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
+            pacer.SetRefresh(mode.refresh_rate);
     }
 
     void Queue(const InputEvent& e) {
@@ -318,6 +333,7 @@ struct Sdl::Impl {
             }
             case SDL_WINDOWEVENT_MOVED:
                 t->offset = POINT{we.data1 - t->snap.screen.Left, we.data2 - t->snap.screen.Top};
+                TakeRefreshFrom(t->window);
                 ApplyClip();
                 return;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -403,6 +419,7 @@ struct Sdl::Impl {
         int ax = 0, ay = 0;
         SDL_GetWindowPosition(t.window, &ax, &ay);
         t.offset = POINT{ax - t.snap.screen.Left, ay - t.snap.screen.Top};
+        TakeRefreshFrom(t.window);
         Paint(t, t.snap.screen);
         if (clip) ApplyClip();
     }
@@ -453,6 +470,10 @@ Sdl::~Sdl() {
 Pixels& Sdl::Screen() { return impl_->screen; }
 
 void Sdl::Presented(const RECT& region) {
+    // One present a refresh: the caller (the frame loop) sleeps here until its slot.
+    const double now = Now();
+    const double slot = impl_->pacer.TakeSlot(now);
+    if (slot > now) std::this_thread::sleep_for(std::chrono::duration<double>(slot - now));
     ++impl_->presents;
     for (auto& [hwnd, t] : impl_->tops) impl_->Paint(t, region);
 }
@@ -576,5 +597,31 @@ bool Sdl::HasFocus(std::int32_t hwnd) const {
 }
 
 std::uint64_t Sdl::PresentCount() const { return impl_->presents; }
+
+double Sdl::FramePeriod() const { return impl_->pacer.Period(); }
+
+bool Sdl::SetFullScreen(std::int32_t hwnd, bool on) {
+    auto it = impl_->tops.find(hwnd);
+    if (it == impl_->tops.end() || !it->second.window) return false;
+    Top& t = it->second;
+    // The desktop's own size, no mode change. The new client size reaches the host as a
+    // Resize, as the user's resizes do.
+    if (on) {
+        if (t.windowed) return true;
+        SDL_Rect before{};
+        SDL_GetWindowPosition(t.window, &before.x, &before.y);
+        SDL_GetWindowSize(t.window, &before.w, &before.h);
+        if (SDL_SetWindowFullscreen(t.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+        t.windowed = before;
+        return true;
+    }
+    if (!t.windowed) return true;
+    const SDL_Rect before = *std::exchange(t.windowed, std::nullopt);
+    if (SDL_SetWindowFullscreen(t.window, 0) != 0) return false;
+    // A window manager puts the old size back itself; without one nobody does.
+    SDL_SetWindowSize(t.window, before.w, before.h);
+    SDL_SetWindowPosition(t.window, before.x, before.y);
+    return true;
+}
 
 }  // namespace backend

@@ -27,6 +27,7 @@ public:
     Pixels& Screen() override;
     std::int32_t DotsPerInchX() const override { return 96; }
     std::int32_t DotsPerInchY() const override { return 96; }
+    // Paced: at most one present a display refresh; an early one sleeps until its slot.
     void Presented(const RECT& region) override;
     void WindowChanged(const WindowSnapshot& window) override;
 
@@ -45,12 +46,16 @@ public:
     // for the host's windows waits in the queue.
     std::int32_t ShowMessageBox(const MessageBoxRecord& box) override;
     double Now() const override;
+    // The window fills the screen of the display it is on, without a change of mode.
+    bool SetFullScreen(std::int32_t hwnd, bool on) override;
 
     // The X window showing a top-level window, 0 while it has none.
     unsigned long XWindowOf(std::int32_t hwnd) const;
     // Whether a top-level window has the keyboard focus.
     bool HasFocus(std::int32_t hwnd) const;
     std::uint64_t PresentCount() const;
+    // Seconds between two presents: one refresh of the display (60 Hz where it reports none).
+    double FramePeriod() const;
 
 private:
     struct Impl;
