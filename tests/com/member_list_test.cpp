@@ -7,6 +7,7 @@
 
 #include "com/core/dispatch_server.h"
 #include "com/core/dual_members.h"
+#include "member_infos.h"
 
 using namespace com;
 
@@ -77,14 +78,7 @@ public:
 
 TEST(MemberList, TypeInformationComesFromTheSignaturesInListOrder) {
     const InterfaceInfo& info = Gadget::Table().info();
-    struct Expected {
-        const char* name;
-        DISPID id;
-        MemberKind kind;
-        VarType result;
-        std::vector<ParamInfo> params;
-    };
-    const Expected expected[] = {
+    const std::vector<orvo::testing::ExpectedMember> expected = {
         {"Width", 1, MemberKind::PropertyGet, VT_R4, {}},
         {"Width", 1, MemberKind::PropertyPut, VT_EMPTY, {{"value", VT_R4, false, false}}},
         {"Colour", 2, MemberKind::PropertyGet, VT_I4, {}},
@@ -100,23 +94,7 @@ TEST(MemberList, TypeInformationComesFromTheSignaturesInListOrder) {
         {"Takes", 6, MemberKind::Method, VT_BOOL, {{"other", VT_DISPATCH, false, false}}},
         {"Self", 7, MemberKind::PropertyGet, VT_DISPATCH, {}},
     };
-    ASSERT_EQ(info.members.size(), std::size(expected));
-    for (std::size_t i = 0; i < info.members.size(); ++i) {
-        const MemberInfo& m = info.members[i];
-        const Expected& e = expected[i];
-        SCOPED_TRACE(e.name);
-        EXPECT_EQ(m.name, e.name);
-        EXPECT_EQ(m.dispid, e.id);
-        EXPECT_EQ(m.kind, e.kind);
-        EXPECT_EQ(m.result, e.result);
-        ASSERT_EQ(m.params.size(), e.params.size());
-        for (std::size_t p = 0; p < m.params.size(); ++p) {
-            EXPECT_EQ(m.params[p].name, e.params[p].name);
-            EXPECT_EQ(m.params[p].type, e.params[p].type);
-            EXPECT_EQ(m.params[p].byRef, e.params[p].byRef);
-            EXPECT_EQ(m.params[p].optional, e.params[p].optional);
-        }
-    }
+    orvo::testing::ExpectMembers(info, expected);
 }
 
 class MemberListCalls : public ::testing::Test {
