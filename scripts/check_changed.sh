@@ -64,8 +64,11 @@ if ((${#sources[@]})); then
   tidy_diff=$(command -v clang-tidy-diff || command -v clang-tidy-diff-14.py)
   # clang-tidy-diff does not pass clang-tidy's status on: its diagnostics (errors, as
   # .clang-tidy makes every warning one) decide.
-  tidy=$(git diff -U0 "$base" -- "${sources[@]}" |
-    python3 "$tidy_diff" -p1 -path "$build" -quiet -j "$(nproc 2>/dev/null || echo 2)" \
+  # Diffed with rename detection over every source, so that a moved file counts only its
+  # edits; -regex keeps clang-tidy to the compiled ones.
+  only=$(printf '%s\n' "${sources[@]}" | sed 's/[.+]/\\&/g' | paste -sd '|')
+  tidy=$(git diff -M -U0 "$base" -- '*.cpp' |
+    python3 "$tidy_diff" -p1 -path "$build" -regex "$only" -quiet -j "$(nproc 2>/dev/null || echo 2)" \
       -extra-arg=-Wno-unknown-warning-option 2>&1 || true)
   if grep -q ": error: " <<<"$tidy"; then
     grep -v "^[0-9]* warnings\? generated\.$\|^Suppressed \|^Use -header-filter\|^Error while processing" <<<"$tidy"
