@@ -21,7 +21,7 @@
 #include "com/server/activation.h"
 #include "common/cli_options.h"
 #include "common/exit_status.h"
-#include "common/registration.h"
+#include "common/host_start.h"
 #include "dx7/timings.h"
 #include "hosting/form.h"
 #include "hosting/message_loop.h"
@@ -97,12 +97,6 @@ public:
 private:
     std::string path_;
 };
-
-std::string Describe(const com::Error& e) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(e.hr()));
-    return std::string(code) + " " + e.description();
-}
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -183,7 +177,7 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) 
                 try {
                     ok = com::late::Call(v, "LoadTextureFromFile", {com::Variant::ByRef(file)});
                 } catch (const com::Error& e) {
-                    m.failure = Describe(e) + ": ";
+                    m.failure = DescribeFailure(e) + ": ";
                 }
                 m.textureLoadMs = Ms(Clock::now() - start);
                 if (ok.AsBool() != com::VARIANT_TRUE) {
@@ -228,7 +222,7 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) 
         form.CloseSites();
     } catch (const com::Error& e) {
         hosting::SetPassHook(nullptr);
-        err << "orvo: bench failed: " << Describe(e) << "\n";
+        err << "orvo: bench failed: " << DescribeFailure(e) << "\n";
         return kExitFatal;
     }
     if (!m.failure.empty()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "common/host_start.h"
 #include "common/registration.h"
 #include "script/container.h"
 #include "snapshot.h"
@@ -27,8 +28,6 @@ struct CommandEntry {
     int badArguments;
     std::function<std::function<int()>(CLI::App& sub, std::ostream& out, std::ostream& err)> setUp;
 };
-
-std::string LibraryBesideProgram() { return ExecutableFolder() + "/" + kControlLibraryFile; }
 
 std::vector<CommandEntry> Commands() {
     return {

@@ -9,6 +9,7 @@
 #include "com/server/activation.h"
 #include "common/cli_options.h"
 #include "common/exit_status.h"
+#include "common/host_start.h"
 #include "common/registration.h"
 #include "hosting/form.h"
 #include "hosting/picture_box.h"
@@ -16,17 +17,6 @@
 #include "imaging/picture_file.h"
 
 namespace orvo {
-
-namespace {
-
-// The status of a failed late-bound call, as a message.
-std::string Describe(const com::Error& e) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(e.hr()));
-    return std::string(code) + " " + e.description();
-}
-
-}  // namespace
 
 void AddSnapshotOptions(CLI::App& app, SnapshotOptions& o) {
     app.add_option("PICTURE", o.picture, "the panorama picture (BMP, PNG or JPEG)")->required();
@@ -48,7 +38,7 @@ std::optional<SnapshotOptions> ParseSnapshotArguments(const std::vector<std::str
 }
 
 com::ComPtr<com::IDispatch> CreateHeadlessViewer(std::int32_t width, std::int32_t height) {
-    EnsureRegistered(ExecutableFolder() + "/" + kControlLibraryFile);
+    KeepControlLibraryRegistered();
     // The screen holds the form whatever its size.
     backend::Install(std::make_unique<backend::Headless>(
         backend::HeadlessOptions{std::max(width, 1280), std::max(height, 1024), 96}));
@@ -116,7 +106,7 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         form.CloseSites();
         return kExitOk;
     } catch (const com::Error& e) {
-        err << "orvo: snapshot failed: " << Describe(e) << "\n";
+        err << "orvo: snapshot failed: " << DescribeFailure(e) << "\n";
         return kExitFatal;
     }
 }

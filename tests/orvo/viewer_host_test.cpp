@@ -13,7 +13,7 @@
 #include "../imaging/test_pictures.h"
 #include "backend/headless/headless.h"
 #include "com/core/dispatch.h"
-#include "common/registration.h"
+#include "common/host_start.h"
 #include "imaging/picture_file.h"
 #include "user32/user32.h"
 #include "view/viewer_host.h"
@@ -28,7 +28,7 @@ class ViewerHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("ORVO_REGISTRY", dir.File("registry").c_str(), 1);
-        EnsureRegistered(ExecutableFolder() + "/" + kControlLibraryFile);
+        KeepControlLibraryRegistered();
         auto headless = std::make_unique<backend::Headless>();
         screen = headless.get();
         auto wrapped = std::make_unique<ViewerBackend>(std::move(headless));

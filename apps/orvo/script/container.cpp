@@ -9,7 +9,7 @@
 
 #include "backend/create.h"
 #include "com/core/error.h"
-#include "common/registration.h"
+#include "common/host_start.h"
 #include "hosting/message_loop.h"
 #include "script/output.h"
 #include "script/parser.h"
@@ -115,12 +115,7 @@ int RunScript(const std::string& file, std::ostream& out, std::ostream& err) {
         return kExitScriptError;
     }
 
-    try {
-        EnsureRegistered(ExecutableFolder() + "/" + kControlLibraryFile);
-    } catch (const com::Error& e) {
-        err << "orvo: " << e.description() << "\n";
-        return kExitFatal;
-    }
+    if (!KeepControlLibraryRegistered(err)) return kExitFatal;
 
     Output output(out);
     std::optional<ScriptError> error;

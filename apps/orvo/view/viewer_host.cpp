@@ -14,6 +14,7 @@
 #include "common/action_object.h"
 #include "common/cli_options.h"
 #include "common/exit_status.h"
+#include "common/host_start.h"
 #include "common/registration.h"
 #include "hosting/image_control.h"
 #include "hosting/message_loop.h"
@@ -34,12 +35,6 @@ namespace {
 constexpr std::int32_t kTimedEventInterval = 200;
 constexpr std::int16_t kPointerCustom = 99;
 constexpr std::int32_t kLargestIcon = 256;
-
-std::string Describe(const com::Error& e) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(e.hr()));
-    return std::string(code) + " " + e.description();
-}
 
 std::int32_t NormalHeading(std::int32_t degrees) { return ((degrees % 360) + 360) % 360; }
 
@@ -493,7 +488,7 @@ int ViewerHost::Run(std::ostream& err) {
             backend_.WaitForEvents(backend_.Now() + 0.001);
         }
     } catch (const com::Error& e) {
-        failure_ = Describe(e);
+        failure_ = DescribeFailure(e);
     } catch (const std::exception& e) {
         failure_ = e.what();
     }
@@ -573,12 +568,7 @@ int RunView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
         return kExitScriptError;
     }
 
-    try {
-        EnsureRegistered(ExecutableFolder() + "/" + kControlLibraryFile);
-    } catch (const com::Error& e) {
-        err << "orvo: " << e.description() << "\n";
-        return kExitFatal;
-    }
+    if (!KeepControlLibraryRegistered(err)) return kExitFatal;
     std::unique_ptr<backend::Backend> real;
     try {
         real = backend::Create(options.backend);

@@ -1,0 +1,24 @@
+#pragma once
+// What every orvo host does before it creates a control, and how it words a failure: the
+// control library beside the program is kept registered, and a failed call is printed as
+// its status and description.
+#include <iosfwd>
+#include <string>
+
+#include "com/core/error.h"
+
+namespace orvo {
+
+// The control library beside the running program.
+std::string LibraryBesideProgram();
+
+// Keeps that library registered (EnsureRegistered). Throws com::Error when the registry
+// cannot be read or the library cannot register itself.
+void KeepControlLibraryRegistered();
+// The same for a host that stops there: false, with "orvo: REASON" on `err`.
+bool KeepControlLibraryRegistered(std::ostream& err);
+
+// A failed call as hosts print it: "0x80004005 what went wrong".
+std::string DescribeFailure(const com::Error& e);
+
+}  // namespace orvo
