@@ -6,36 +6,21 @@
 
 #include "control/companion/event_monitor.h"
 #include "control/server/object_count.h"
+#include "frame_hook_fixture.h"
 #include "host_objects.h"
 #include "pump.h"
-#include "viewer_fixture.h"
 
 namespace orvo::testing {
 namespace {
 
 using com::Variant;
 
-class HostMisuseTest : public ViewerTest {
+class HostMisuseTest : public FrameHookTest {
 protected:
     void SetUp() override {
         ViewerTest::SetUp();
         Site(320, 240, 100, 50);
-        // Host calls arrive in the frame loop's yield, after the frame was presented.
-        headless->onPresent = [this](const RECT&) {
-            const int n = ++frames;
-            hosting::PostTask([this, n] {
-                if (onFrame) onFrame(n);
-            });
-        };
-    }
-    void TearDown() override {
-        onFrame = nullptr;
-        headless->onPresent = nullptr;
-        for (int i = 0; i < 3; ++i) hosting::DoEvents();
-        ViewerTest::TearDown();
-    }
-    std::size_t Count(const std::string& marker) const {
-        return static_cast<std::size_t>(std::count(trace.begin(), trace.end(), marker));
+        HookFrames();
     }
     // Init and the cylinder, as a host does before calling MainLoop itself.
     void PrepareHostLoop() {
@@ -51,9 +36,6 @@ protected:
                               return b.text == "ERROR: Could not load texture!";
                           }));
     }
-
-    int frames = 0;
-    std::function<void(int)> onFrame;
 };
 
 TEST_F(HostMisuseTest, HeadingThatCannotBeDoubledIsRefusedAtTheCall) {

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "control/companion/event_monitor.h"
+#include "frame_hook_fixture.h"
 #include "host_objects.h"
 #include "hosting/form.h"
 #include "pump.h"
-#include "viewer_fixture.h"
 
 namespace orvo::testing {
 namespace {
@@ -41,7 +41,7 @@ const char* Name(Where w) {
     return "";
 }
 
-class ReentrancyTest : public ViewerTest {
+class ReentrancyTest : public FrameHookTest {
 protected:
     void SetUp() override {
         ViewerTest::SetUp();
@@ -51,18 +51,10 @@ protected:
         box = BoxShowing(host->hWnd(), MarkerPicture(64, 32));
         target = hosting::CreatePictureBox(host->hWnd(), 0, 0, 320 * 15, 240 * 15);
         empty = hosting::CreatePicture(backend::Pixels());
-        headless->onPresent = [this](const RECT&) {
-            const int n = ++frames;
-            hosting::PostTask([this, n] {
-                if (onFrame) onFrame(n);
-            });
-        };
+        HookFrames();
     }
     void TearDown() override {
-        onFrame = nullptr;
-        headless->onPresent = nullptr;
-        headless->onMessageBox = nullptr;
-        for (int i = 0; i < 3; ++i) hosting::DoEvents();
+        StopFrameHooks();
         host.reset();
         ViewerTest::TearDown();
     }
@@ -175,15 +167,9 @@ protected:
         EXPECT_EQ(raw->bEngineRunning, 0);
         EXPECT_FALSE(raw->timerStartEngine->Enabled());
     }
-    std::size_t Count(const std::string& marker) const {
-        return static_cast<std::size_t>(std::count(trace.begin(), trace.end(), marker));
-    }
-
     std::unique_ptr<hosting::Form> host;
     com::ComPtr<hosting::PictureBox> box, target;
     com::ComPtr<hosting::StdPicture> empty;
-    int frames = 0;
-    std::function<void(int)> onFrame;
 };
 
 // The outcome of every case, the same in every place the engine can be re-entered.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include "frame_hook_fixture.h"
 #include "hosting/message_loop.h"
 #include "pump.h"
-#include "viewer_fixture.h"
 
 namespace orvo::testing {
 namespace {
@@ -20,28 +20,12 @@ Trace Join(std::initializer_list<Trace> parts) {
     return all;
 }
 
-class RunSequenceTest : public ViewerTest {
+class RunSequenceTest : public FrameHookTest {
 protected:
     void SetUp() override {
         ViewerTest::SetUp();
         Site(320, 240, 100, 50);
-        // Host calls arrive in the frame loop's yield, after the frame was presented.
-        headless->onPresent = [this](const RECT&) {
-            const int n = ++frames;
-            hosting::PostTask([this, n] {
-                if (onFrame) onFrame(n);
-            });
-        };
-    }
-    void TearDown() override {
-        // Calls posted by the last frames run now, while the fixture still exists.
-        onFrame = nullptr;
-        headless->onPresent = nullptr;
-        for (int i = 0; i < 3; ++i) hosting::DoEvents();
-        ViewerTest::TearDown();
-    }
-    std::size_t Count(const std::string& marker) const {
-        return static_cast<std::size_t>(std::count(trace.begin(), trace.end(), marker));
+        HookFrames();
     }
     bool AllObjectsReleased() {
         return !c().objDX && !c().objDD && !c().ddsPrimary && !c().ddsBackBuffer && !c().objD3D &&
@@ -53,9 +37,6 @@ protected:
         EXPECT_EQ(frames, 0);  // the run starts in the timer's tick, not in the call
         ASSERT_TRUE(PumpUntil([&] { return Count("Line25") > 0 || Count("Line5") > 1; }));
     }
-
-    int frames = 0;
-    std::function<void(int)> onFrame;
 };
 
 TEST_F(RunSequenceTest, SingleLoopWalksEveryStepInOrder) {
