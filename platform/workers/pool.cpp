@@ -22,16 +22,17 @@ namespace workers {
 
 namespace {
 
-// Waiting threads spin this long before they sleep: frames follow each other closely, and a
-// sleeping thread takes tens of microseconds to wake (its waker as long to wake it). After a
-// wake-up that announces a job they wait longer: the job is on its way.
-constexpr std::chrono::microseconds kSpinAfterJob{150}, kSpinAfterWake{2000};
+// A thread out of work spins this long before it sleeps: long enough to catch a job that
+// follows at once, short enough that the helpers of a paced frame are asleep soon after it
+// and an idle pool costs nothing. After a wake-up that announces a job (at a frame's first
+// draw; its draws are recorded in tens of microseconds) they spin longer: the job is coming.
+constexpr std::chrono::microseconds kSpinAfterJob{30}, kSpinAfterWake{100};
 
-inline bool SpinUntil(const std::atomic<std::uint64_t>& value, std::uint64_t seen,
-                      std::chrono::microseconds budget) {
+template <class T>
+bool SpinUntil(const std::atomic<T>& value, T seen, std::chrono::microseconds budget) {
     const auto until = std::chrono::steady_clock::now() + budget;
     for (;;) {
-        for (int k = 0; k < 64; ++k) {
+        for (int k = 0; k < 16; ++k) {
             if (value.load(std::memory_order_acquire) != seen) return true;
             ORVO_PAUSE();
         }
@@ -39,12 +40,10 @@ inline bool SpinUntil(const std::atomic<std::uint64_t>& value, std::uint64_t see
     }
 }
 
-// The submitter's wait for the last helpers of its job: they are at their last pieces.
+// The submitter's wait for the last helpers of its job: they are at their last pieces, unless
+// the system has stopped one of them.
 void WaitWhile(const std::atomic<std::uint32_t>& value, std::uint32_t seen) {
-    for (int k = 0; k < 4000; ++k) {
-        if (value.load(std::memory_order_acquire) != seen) return;
-        ORVO_PAUSE();
-    }
+    if (SpinUntil(value, seen, kSpinAfterJob)) return;
     while (value.load(std::memory_order_acquire) == seen)
         value.wait(seen, std::memory_order_acquire);
 }
@@ -59,14 +58,11 @@ public:
         for (std::thread& t : threads_) t.join();
     }
 
-    // Sleeping threads wake and wait spinning (those a job of `threads` threads would not use
-    // not for long). The waker wakes one; that one wakes the rest, so the caller pays for one
-    // wake-up, not for all of them.
+    // Sleeping threads wake, all at once, and wait spinning (those a job of `threads` threads
+    // would not use go back to sleep).
     void Wake(int threads) {
-        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
         wanted_.store(threads - 1, std::memory_order_relaxed);
-        wake_.fetch_add(1, std::memory_order_seq_cst);
-        wake_.notify_one();
+        WakeSleepers();
     }
 
     void Run(PieceJob& job, std::int32_t count, int threads) {
@@ -99,12 +95,14 @@ private:
     void Publish(std::uint32_t helpers) {
         const std::uint64_t generation = (state_.load(std::memory_order_relaxed) >> 32) + 1;
         state_.store(generation << 32 | helpers, std::memory_order_seq_cst);
-        if (helpers == kStop) {
-            wake_.fetch_add(1, std::memory_order_seq_cst);
-            wake_.notify_all();
-        } else {
-            Wake(int(helpers) + 1);
-        }
+        WakeSleepers();
+    }
+
+    // One broadcast: every sleeper wakes at once instead of one after another.
+    void WakeSleepers() {
+        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
+        wake_.fetch_add(1, std::memory_order_seq_cst);
+        wake_.notify_all();
     }
 
     // Returns once state_ differs from seen: spinning for a while, then asleep. A sleeper
@@ -123,8 +121,9 @@ private:
             }
             wake_.wait(w, std::memory_order_seq_cst);
             sleepers_.fetch_sub(1, std::memory_order_relaxed);
-            wake_.notify_all();  // the rest of the sleepers, woken one at a time
-            budget = id < wanted_.load(std::memory_order_relaxed) ? kSpinAfterWake : kSpinAfterJob;
+            // A wake-up for a job this thread is not wanted in sends it back to sleep.
+            budget = id < wanted_.load(std::memory_order_relaxed) ? kSpinAfterWake
+                                                                  : std::chrono::microseconds{0};
         }
     }
 

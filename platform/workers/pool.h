@@ -12,7 +12,8 @@
 //   and on the caller it would unwind the job while pool threads still use it. A piece that
 //   can fail records its failure for the caller to look at after RunPieces.
 // - Jobs from several threads queue: one runs at a time. A piece must not start a job itself.
-// - Shortly after a job the pool's threads sleep: they cost no processor time while none runs.
+// - A pool thread out of work sleeps within tens of microseconds, and a job wakes every
+//   sleeper at once: an idle pool costs no processor time.
 #include <cstdint>
 
 #include "workers/export.h"
@@ -32,7 +33,7 @@ protected:
 ORVO_WORKERS_API void RunPieces(PieceJob& job, std::int32_t count, int threads);
 
 // Tells the pool that a job for up to `threads` threads will come soon: its sleeping threads
-// wake and wait spinning, so that the job need not wait for them to wake.
+// wake, all at once, and wait spinning a while, so that the job need not wait for them.
 ORVO_WORKERS_API void WakeWorkers(int threads);
 
 // The worker count a device starts with: ORVO_RENDER_THREADS when it is a whole number from

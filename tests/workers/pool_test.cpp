@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "workers/pool.h"
 
@@ -71,6 +74,26 @@ TEST(WorkersPool, CallerSeesEveryPiecesWrites) {
         for (std::int32_t i = 0; i < 1000; ++i)
             ASSERT_EQ(job.out[std::size_t(i)], i + turn) << "turn " << turn;
     }
+}
+
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// Pool threads that kept spinning while no job comes would burn a processor each: over this
+// idle spell, every thread of the process together uses less than a tenth of one.
+TEST(WorkersPool, IdleThreadsSleep) {
+    const int threads = std::max(2, workers::DefaultRenderThreads());
+    CountingJob job(64);
+    workers::RunPieces(job, 64, threads);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    workers::WakeWorkers(threads);  // the sleepers wake for a job that never comes
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double before = ProcessCpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(ProcessCpuMs() - before, 20.0) << threads << " threads";
 }
 
 }  // namespace
