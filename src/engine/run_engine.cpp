@@ -1,5 +1,5 @@
-// The engine run: deferred start through the one-shot timer, a single-frame run, and the
-// run sequence itself.
+// The engine run: deferred start through the one-shot timer, a single-frame run, the run
+// sequence itself, and the control's termination, which waits for a run under way to unwind.
 #include "com/core/error.h"
 #include "control/viewer/main_control.h"
 #include "engine/busy_scope.h"
@@ -26,6 +26,18 @@ void MainControl_ID6::timerStartEngine_Timer() {
 void MainControl_ID6::DoEngineSingleLoop() {
     RefuseWhileRunning("DoEngineSingleLoop");
     RunEngine(VARIANT_TRUE);
+}
+
+void MainControl_ID6::UserControl_Terminate() {
+    if (RunInProgress()) {
+        // The frame loop below still uses the rendering objects and may still read the
+        // host's objects: stop it and release both when the run has unwound.
+        EndNow = VARIANT_TRUE;
+        cleanUpDeferred_ = true;
+        return;
+    }
+    CleanUp();
+    ReleaseHostReferences();
 }
 
 void MainControl_ID6::EndOfBusyScope() {

@@ -1,4 +1,4 @@
-// Cursor capture on the centre pixel of the view, and the relative mouse device.
+// Cursor capture on the centre pixel of the view, and pausing the relative mouse device.
 #include <cmath>
 
 #include "com/core/error.h"
@@ -30,20 +30,6 @@ void MainControl_ID6::LockMouse() {
 void MainControl_ID6::UnlockMouse() {
     ReleaseCursorClip();
     bMouseLocked = VARIANT_FALSE;
-}
-
-void MainControl_ID6::InitMouseInput() {
-    DirectX7& dx = DX();
-    objDI = dx.DirectInputCreate();
-    objDIMouse = Use(objDI).CreateDevice("GUID_SysMouse");
-    Use(objDIMouse).SetCommonDataFormat(DIFORMAT_MOUSE);
-    if (objDIMouse) objDIMouse->Acquire();
-}
-
-void MainControl_ID6::ReleaseMouseInput() {
-    if (objDIMouse) objDIMouse->Unacquire();
-    objDIMouse = nullptr;
-    objDI = nullptr;
 }
 
 void MainControl_ID6::PauseComponent() {

@@ -60,18 +60,6 @@ void MainControl_ID6::UserControl_Resize() {
 
 void MainControl_ID6::UserControl_Show() { Refresh(); }
 
-void MainControl_ID6::UserControl_Terminate() {
-    if (RunInProgress()) {
-        // The frame loop below still uses the rendering objects and may still read the
-        // host's objects: stop it and release both when the run has unwound.
-        EndNow = VARIANT_TRUE;
-        cleanUpDeferred_ = true;
-        return;
-    }
-    CleanUp();
-    ReleaseHostReferences();
-}
-
 void MainControl_ID6::ReleaseHostReferences() {
     // Moved out first: releasing a host object may run host code that calls back in.
     com::Variant images = std::move(vHotspotImages), timer = std::move(vTimedEventTimer),

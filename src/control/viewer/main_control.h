@@ -1,8 +1,9 @@
 #pragma once
 // MainControl_ID6: the panorama viewer. One object owning the engine state record and the
 // child controls; its procedures live in the folder of the subsystem they belong to
-// (engine/, render/, images/, input/). Procedures raise com::Error; the automation
-// interface (main_control_object.h) turns that into the status the host sees.
+// (render/, images/, input/, engine/), and call only those of the folders before them
+// (cmake/layers.txt; the test architecture.calls checks it). Procedures raise com::Error;
+// the automation interface (main_control_object.h) turns that into the status the host sees.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -89,19 +90,22 @@ public:
     void SetCylinderHeight(std::int32_t lCylinderHeightParam);
     void DoBltToPicMain();
     com::Variant GetPictureBoxRef();
+    // The trace hook, called at fixed points by every subsystem.
+    void DebugTrace(std::string_view sMessage);
 
-    // ---- Engine run sequence, busy wait, trace hook and frame loop (engine/).
+    // ---- Engine run sequence, busy wait and frame loop (engine/).
     void timerStartEngine_Timer();
     void DoEngineSingleLoop();
     void RunEngine(VARIANT_BOOL bDoNotloop);
     void Pause(double dInterval, VARIANT_BOOL bNoDoEvents);
-    void DebugTrace(std::string_view sMessage);
     void MainLoop(VARIANT_BOOL bDoNotloop);
     void ReadMouse();
 
-    // ---- Device set-up and teardown, mesh, view and scene (render/).
+    // ---- Device set-up and teardown, the relative mouse device, mesh, view and scene (render/).
     VARIANT_BOOL Init(std::int32_t lHwnd);
     void CleanUp();
+    void InitMouseInput();
+    void ReleaseMouseInput();
     void BuildCylinder(D3DVECTOR& size, std::int32_t& n);
     void BuildCylinderRing(std::vector<D3DVERTEX>& ring, D3DVECTOR& size, std::int32_t& n);
     void UpdateView(D3DVECTOR& change);
@@ -127,11 +131,9 @@ public:
     // A picture-object argument; type mismatch for any other object.
     static com::Variant RequirePicture(com::IDispatch* argument);
 
-    // ---- Mouse capture, relative mouse input, hotspots, Escape and the menu (input/).
+    // ---- Mouse capture, pausing the mouse device, hotspots, Escape and the menu (input/).
     void LockMouse();
     void UnlockMouse();
-    void InitMouseInput();
-    void ReleaseMouseInput();
     void PauseComponent();
     void ResumeComponent();
     void HoverStep();
@@ -155,8 +157,8 @@ protected:
     void UserControl_Initialize() override;
     void UserControl_Resize() override;
     void UserControl_Show() override;
-    void UserControl_Terminate() override;
-    void UserControl_KeyDown(std::int16_t& KeyCode, std::int16_t Shift) override;
+    void UserControl_Terminate() override;  // engine/: ends a run under way first
+    void UserControl_KeyDown(std::int16_t& KeyCode, std::int16_t Shift) override;  // input/
 
 private:
     // The DirectX root object, created on first use whenever it is empty.
