@@ -1,0 +1,33 @@
+# Reads the table of layers.txt for the checks that hold the tree to it: `paths` (every row's
+# path), `layer_<path>` (its layer) and `entries` (the files listed as "entry"), and owner(),
+# the row a file belongs to. The includer sets TABLE first.
+file(STRINGS ${TABLE} rows REGEX "^[0-9]+ ")
+set(paths)
+foreach(row ${rows})
+  string(REGEX MATCH "^([0-9]+) +([^ ]+)$" _ "${row}")
+  list(APPEND paths ${CMAKE_MATCH_2})
+  set(layer_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
+endforeach()
+file(STRINGS ${TABLE} entry_rows REGEX "^entry ")
+set(entries)
+foreach(row ${entry_rows})
+  string(REGEX REPLACE "^entry +" "" row "${row}")
+  list(APPEND entries ${row})
+endforeach()
+
+# The table's path that a file belongs to: the longest one it starts with, "" for none.
+function(owner file out)
+  set(best "")
+  foreach(p ${paths})
+    string(LENGTH "${p}" n)
+    string(LENGTH "${best}" b)
+    string(SUBSTRING "${file}" 0 ${n} head)
+    if(head STREQUAL p AND n GREATER b)
+      string(SUBSTRING "${file}" ${n} 1 next)
+      if(next STREQUAL "/" OR next STREQUAL ".")
+        set(best ${p})
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
