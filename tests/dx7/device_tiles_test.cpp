@@ -9,6 +9,7 @@
 
 #include "cylinder.h"
 #include "dx7/d3d/spans.h"
+#include "dx7/d3d/tiles.h"
 #include "dx7_fixture.h"
 
 namespace dx7test {
@@ -16,6 +17,7 @@ namespace {
 
 using dx7::PixelFormat;
 using dx7::d3d::InstructionSet;
+using dx7::d3d::TileRaster;
 
 struct Scene {
     const char* name;
@@ -146,7 +148,7 @@ TEST_F(DeviceTilesTest, EveryInstructionSetAndWorkerCountDrawsTheStraightforward
     const int all = int(std::max(1u, std::thread::hardware_concurrency()));
     const Scene scenes[] = {
         {"window of odd size", 333, 257, 1000, 500},
-        {"last tile column five pixels wide", 197, 90, 256, 128},
+        {"last tile column five pixels wide", 2 * TileRaster::kTileSize + 5, 90, 256, 128},
         {"power-of-two texture", 640, 480, 2048, 1024},
         {"viewport inside the target", 300, 200, 512, 256, PixelFormat::X8R8G8B8,
          PixelFormat::X8R8G8B8, D3DVIEWPORT7{37, 21, 201, 150, 0, 1}},

@@ -1,5 +1,5 @@
 #pragma once
-// Tiled rasterization: polygons recorded after set-up, sorted into 64 x 64 pixel tiles of the
+// Tiled rasterization: polygons recorded after set-up, sorted into 128 x 128 pixel tiles of the
 // target and drawn tile by tile on several threads. Each tile draws its polygons in recording
 // order and only its own pixels, so every pixel has one writer and ends as if the polygons had
 // been drawn one after another; spans come from the same edges and the same per-pixel
@@ -16,7 +16,7 @@ namespace dx7::d3d {
 
 class TileRaster {
 public:
-    static constexpr std::int32_t kTileSize = 64;
+    static constexpr std::int32_t kTileSize = 128;
 
     // The shading of the polygons added after it; the texture's pixels must stay unchanged
     // until Draw.
