@@ -10,7 +10,8 @@
 # checked: those from the files that layers.txt lists as "entry" (the automation object runs
 # the host's calls of every member), and those to event handlers, named object_Event
 # (timerStartEngine_Timer, UserControl_KeyDown): the runtime calls them, the control's table of
-# events only names them.
+# events only names them. A function defined in a header (inline, a template) is compiled
+# into each object that uses it and is nobody's to offer; the include check holds headers.
 cmake_minimum_required(VERSION 3.20)
 
 if(NOT TABLE)
