@@ -126,8 +126,8 @@ json ParseStrictJson(std::string_view text) {
 
 std::string ShowJson(const json& value) {
     switch (value.type()) {
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return "a list";
+        case json::value_t::object: return value.empty() ? "{}" : "an object";
+        case json::value_t::array: return value.empty() ? "[]" : "a list";
         case json::value_t::string: {
             // Cut text may end inside a character: the dump replaces what is left of it.
             const std::string& s = value.get_ref<const std::string&>();
