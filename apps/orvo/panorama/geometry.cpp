@@ -109,7 +109,11 @@ void LayOutCylinder(const PanoramaGeometry& geo, PanoramaLayout& out) {
     }
     padded += 2 * extra;
     CheckSize(out.width, padded);
-    const double h = std::round(100.0 * padded / g);
+    double h = std::round(100.0 * padded / g);
+    // A picture that says nothing of itself is shown as before, at the nearest height the
+    // viewer has; one that describes its geometry must fit.
+    if (IsPlainCylinder(geo))
+        h = std::clamp<double>(h, kLeastCylinderHeight, kGreatestCylinderHeight);
     if (h < kLeastCylinderHeight || h > kGreatestCylinderHeight)
         throw GeometryError("the picture needs a cylinder height of " + Degrees(h) +
                             ", beyond the viewer's " + std::to_string(kLeastCylinderHeight) +

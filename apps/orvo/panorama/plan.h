@@ -9,7 +9,7 @@
 
 #include "panorama/geometry.h"
 #include "panorama/xmp.h"
-#include "tour.h"
+#include "panorama/tour.h"
 
 namespace orvo {
 

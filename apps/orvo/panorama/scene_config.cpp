@@ -110,8 +110,8 @@ TourPanorama ReadScene(const std::string& id, const SceneMembers& m, const std::
 
 bool IsSceneConfig(const json& document) {
     return document.is_object() && !document.contains("panoramas") &&
-           (document.contains("scenes") || document.contains("panorama") ||
-            document.contains("default"));
+           (document.contains("scenes") || document.contains("default") ||
+            (document.contains("panorama") && document["panorama"].is_string()));
 }
 
 Tour ReadSceneConfig(const json& document, const std::string& file) {
@@ -130,7 +130,7 @@ Tour ReadSceneConfig(const json& document, const std::string& file) {
         std::optional<JsonNode> defaults;
         std::string first;
         if (root.Has("default")) {
-            defaults = root.Child("default");
+            defaults.emplace(root.Child("default"));
             std::set<std::string> known = kSceneMembers;
             known.insert("firstScene");
             defaults->ExpectObject(known, {}, tour.ignored);

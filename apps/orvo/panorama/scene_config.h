@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tour.h"
+#include "panorama/tour.h"
 
 namespace orvo {
 

@@ -8,6 +8,10 @@
 #include <set>
 #include <sstream>
 
+#include "panorama/json_node.h"
+#include "panorama/scene_config.h"
+#include "panorama/strict_json.h"
+
 namespace orvo {
 
 namespace fs = std::filesystem;
@@ -16,96 +20,52 @@ using nlohmann::json;
 TourError::TourError(const std::string& file, const std::string& place, const std::string& what)
     : std::runtime_error(file + ": " + (place.empty() ? "" : place + ": ") + what) {}
 
-namespace {
-
-// A value of the document with its place, for checks that name where they failed.
-class Node {
-public:
-    Node(const json& value, std::string place, const std::string& file)
-        : value_(value), place_(std::move(place)), file_(file) {}
-
-    const json& value() const { return value_; }
-    const std::string& place() const { return place_; }
-
-    [[noreturn]] void Fail(const std::string& what) const { throw TourError(file_, place_, what); }
-
-    // What the value is, for messages: its JSON text, shortened.
-    std::string Shown() const {
-        std::string text = value_.dump();
-        if (text.size() > 40) text = text.substr(0, 37) + "...";
-        return text;
-    }
-
-    // An object with only these members; `required` ones must be present.
-    void ExpectObject(const std::set<std::string>& allowed,
-                      const std::set<std::string>& required) const {
-        if (!value_.is_object()) Fail("must be an object, not " + Shown());
-        for (const auto& [key, v] : value_.items())
-            if (!allowed.count(key)) Child(key).Fail("is not a member the tour knows");
-        for (const std::string& key : required)
-            if (!value_.contains(key)) Fail("lacks the member \"" + key + "\"");
-    }
-
-    bool Has(const std::string& key) const { return value_.contains(key); }
-    Node Child(const std::string& key) const {
-        return Node(value_.at(key), place_.empty() ? key : place_ + "." + key, file_);
-    }
-    Node Element(std::size_t i) const {
-        return Node(value_.at(i), place_ + "[" + std::to_string(i) + "]", file_);
-    }
-
-    std::string Text(bool mayBeEmpty) const {
-        if (!value_.is_string()) Fail("must be a string, not " + Shown());
-        std::string s = value_.get<std::string>();
-        if (!mayBeEmpty && s.empty()) Fail("must not be empty");
-        return s;
-    }
-
-    std::int64_t Integer(std::int64_t least, std::int64_t most) const {
-        const std::string range = "from " + std::to_string(least) + " to " + std::to_string(most);
-        if (!value_.is_number_integer() ||
-            (value_.is_number_unsigned() &&
-             value_.get<std::uint64_t>() > static_cast<std::uint64_t>(most)))
-            Fail("must be a whole number " + range + ", not " + Shown());
-        const std::int64_t v = value_.get<std::int64_t>();
-        if (v < least || v > most) Fail("must be a whole number " + range + ", not " + Shown());
-        return v;
-    }
-
-    double Number() const {
-        if (!value_.is_number()) Fail("must be a number, not " + Shown());
-        const double v = value_.get<double>();
-        if (!std::isfinite(v)) Fail("must be a finite number");
-        return v;
-    }
-
-private:
-    const json& value_;
-    std::string place_;
-    const std::string& file_;
-};
-
-std::string Resolve(const std::string& tourFile, const std::string& path) {
+std::string ResolveTourPath(const std::string& tourFile, const std::string& path) {
     const fs::path p(path);
     if (p.is_absolute() || tourFile.empty()) return p.lexically_normal().string();
     return (fs::path(tourFile).parent_path() / p).lexically_normal().string();
 }
 
-// Where byte `offset` of `text` stands, as LINE:COLUMN (both from 1).
-std::string LineAndColumn(std::string_view text, std::size_t offset) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
+namespace {
+
+using Node = JsonNode;
 
 constexpr std::int32_t kHeadingLimit = 360;
+
+// "#RRGGBB" as 0xRRGGBB.
+std::uint32_t Colour(const Node& n) {
+    const std::string text = n.Text(false);
+    std::uint32_t v = 0;
+    bool ok = text.size() == 7 && text[0] == '#';
+    for (std::size_t i = 1; ok && i < 7; ++i) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+        ok = std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        v = v << 4 | static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    if (!ok) n.Fail("must be a colour \"#RRGGBB\", not " + n.Shown());
+    return v;
+}
+
+// The members that describe the picture's geometry.
+void ReadGeometry(const Node& p, TourGeometry& g) {
+    if (p.Has("projection")) {
+        const Node n = p.Child("projection");
+        const std::string name = n.Text(false);
+        if (name == "cylindrical")
+            g.projection = Projection::Cylindrical;
+        else if (name == "equirectangular")
+            g.projection = Projection::Equirectangular;
+        else
+            n.Fail("must be \"cylindrical\" or \"equirectangular\", not " + n.Shown());
+    }
+    if (p.Has("hfov")) g.hfov = p.Child("hfov").Number(0.001, 360);
+    if (p.Has("vfov")) g.vfov = p.Child("vfov").Number(0.001, 180);
+    if (p.Has("horizon") && p.Has("vOffset"))
+        p.Child("vOffset").Fail("give the horizon's row or the vertical offset, not both");
+    if (p.Has("horizon")) g.horizon = p.Child("horizon").Number(-1e6, 1e6);
+    if (p.Has("vOffset")) g.vOffset = p.Child("vOffset").Number(-89.999, 89.999);
+    if (p.Has("padColour")) g.padColour = Colour(p.Child("padColour"));
+}
 
 TourHotspot ReadHotspot(const Node& n, const std::string& file) {
     n.ExpectObject({"index", "rect", "pointer", "icon", "title", "leadsTo", "arriveHeading"},
@@ -122,7 +82,7 @@ TourHotspot ReadHotspot(const Node& n, const std::string& file) {
     h.height = rect.Element(3).Number();
     if (h.left < 0 || h.top < 0) rect.Fail("left and top must not be negative");
     if (h.width <= 0 || h.height <= 0) rect.Fail("width and height must be above 0");
-    if (n.Has("icon")) h.icon = Resolve(file, n.Child("icon").Text(false));
+    if (n.Has("icon")) h.icon = ResolveTourPath(file, n.Child("icon").Text(false));
     h.pointer = h.icon.empty() ? 1 : 99;
     if (n.Has("pointer")) {
         const Node p = n.Child("pointer");
@@ -135,7 +95,7 @@ TourHotspot ReadHotspot(const Node& n, const std::string& file) {
         if (code == 99 && h.icon.empty()) p.Fail("99 shows the icon, but there is no \"icon\"");
         h.pointer = static_cast<std::int16_t>(code);
     }
-    if (n.Has("title")) h.title = n.Child("title").Text(true);
+    if (n.Has("title")) h.title = n.Child("title").Text(true, /*shown=*/true);
     if (n.Has("arriveHeading"))
         h.arriveHeading = static_cast<std::int32_t>(
             n.Child("arriveHeading").Integer(-kHeadingLimit, kHeadingLimit));
@@ -147,19 +107,18 @@ TourHotspot ReadHotspot(const Node& n, const std::string& file) {
 Tour ParseTour(std::string_view text, const std::string& file) {
     json document;
     try {
-        document = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        // The library's message starts with its own numbering: keep only what it says.
-        std::string what = e.what();
-        const std::size_t colon = what.rfind(": ");
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-        throw TourError(file, LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1),
-                        "not valid JSON: " + what);
+        document = ParseStrictJson(text);
+    } catch (const JsonTextError& e) {
+        throw TourError(file, e.place(), e.what());
     }
+    if (IsSceneConfig(document)) return ReadSceneConfig(document, file);
 
+    const Node::Failure fail = [&file](const std::string& place, const std::string& what) {
+        throw TourError(file, place, what);
+    };
     Tour tour;
     tour.file = file;
-    const Node root(document, "", file);
+    const Node root(document, "", fail);
     root.ExpectObject({"panoramas"}, {"panoramas"});
     const Node list = root.Child("panoramas");
     if (!list.value().is_array() || list.value().empty())
@@ -170,14 +129,16 @@ Tour ParseTour(std::string_view text, const std::string& file) {
     std::vector<std::vector<std::pair<std::size_t, Node>>> links;
     for (std::size_t i = 0; i < list.value().size(); ++i) {
         const Node p = list.Element(i);
-        p.ExpectObject({"name", "picture", "cylinderHeight", "heading", "hotspots"},
+        p.ExpectObject({"name", "picture", "cylinderHeight", "heading", "hotspots", "projection",
+                        "hfov", "vfov", "horizon", "vOffset", "padColour"},
                        {"name", "picture"});
         TourPanorama pano;
         pano.place = p.place();
-        pano.name = p.Child("name").Text(false);
+        pano.name = p.Child("name").Text(false, /*shown=*/true);
         if (!byName.emplace(pano.name, i).second)
             p.Child("name").Fail("\"" + pano.name + "\" names an earlier panorama too");
-        pano.picture = Resolve(file, p.Child("picture").Text(false));
+        pano.picture = ResolveTourPath(file, p.Child("picture").Text(false));
+        ReadGeometry(p, pano.geometry);
         if (p.Has("cylinderHeight"))
             pano.cylinderHeight =
                 static_cast<std::int32_t>(p.Child("cylinderHeight").Integer(10, 12000));
@@ -222,6 +183,23 @@ Tour LoadTour(const std::string& file) {
     if (!(text << in.rdbuf()) && in.peek() != std::char_traits<char>::eof())
         throw TourError(file, "", "cannot read the tour file");
     return ParseTour(text.str(), file);
+}
+
+std::string IgnoredMembersNote(const Tour& tour) {
+    if (tour.ignored.empty()) return {};
+    std::map<std::string, std::size_t> counts;
+    for (const std::string& place : tour.ignored) {
+        const std::size_t dot = place.rfind('.');
+        ++counts[dot == std::string::npos ? place : place.substr(dot + 1)];
+    }
+    std::string note = tour.file + ": ignored here:";
+    const char* separator = " ";
+    for (const auto& [name, count] : counts) {
+        note += separator + ShowJson(name);  // quoted: a name may hold anything
+        if (count > 1) note += " (" + std::to_string(count) + " times)";
+        separator = ", ";
+    }
+    return note;
 }
 
 Tour SinglePictureTour(const std::string& picture) {

@@ -11,16 +11,21 @@
 //
 // The first panorama is where the tour starts. Pictures and icons are named relative to the
 // tour file. A hotspot's rectangle is [left, top, width, height] in pixels of its panorama's
-// picture. Optional members: cylinderHeight (left to the viewer when absent), heading (0),
-// hotspots, and of a hotspot pointer (99 with an icon, else 1), icon, title (""), leadsTo
-// (none: a sign that only shows its title) and arriveHeading (the target's heading). Any
-// other member is an error, so that a misspelt name is not silently ignored.
+// picture. Optional members: cylinderHeight (the geometry's when absent), heading (the
+// picture's XMP, else 0), the geometry (projection, hfov, vfov, horizon or vOffset, padColour:
+// see panorama/geometry.h), hotspots, and of a hotspot pointer (99 with an icon, else 1), icon,
+// title (""), leadsTo (none: a sign that only shows its title) and arriveHeading (the target's
+// heading). Any other member is an error, so that a misspelt name is not silently ignored.
+//
+// A scene config (panorama/scene_config.h) is read into the same form.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "panorama/tour_geometry.h"
 
 namespace orvo {
 
@@ -32,14 +37,18 @@ struct TourHotspot {
     std::string title;
     std::optional<std::size_t> leadsTo;  // panorama number in the tour
     std::optional<std::int32_t> arriveHeading;
+    std::optional<TourPoint> point;  // a point hotspot, whose rectangle the plan works out
     std::string place;  // where it stands in the file, for messages
 };
 
 struct TourPanorama {
     std::string name;
     std::string picture;  // a path, resolved against the tour's folder
+    std::string title;    // shown in the window title in place of the name, when not ""
     std::optional<std::int32_t> cylinderHeight;
-    std::int32_t heading = 0;
+    std::optional<std::int32_t> heading;
+    TourGeometry geometry;
+    std::optional<double> northOffset;  // a scene config's compass heading of the centre
     std::vector<TourHotspot> hotspots;
     std::string place;
 };
@@ -47,6 +56,7 @@ struct TourPanorama {
 struct Tour {
     std::string file;  // where it was read from ("" when made in memory)
     std::vector<TourPanorama> panoramas;
+    std::vector<std::string> ignored;  // places of members a scene config gives to no purpose
 };
 
 // What is wrong with a tour: `file`, then the place in it (a line and column for bad JSON,
@@ -56,10 +66,19 @@ public:
     TourError(const std::string& file, const std::string& place, const std::string& what);
 };
 
-// Reads a tour from JSON text; `file` names it in messages and anchors relative paths.
+// A path named in the tour, relative to the tour file's folder.
+std::string ResolveTourPath(const std::string& tourFile, const std::string& path);
+
+// Reads a tour, of either kind, from JSON text; `file` names it in messages and anchors
+// relative paths.
 Tour ParseTour(std::string_view text, const std::string& file);
 // Reads the tour file.
 Tour LoadTour(const std::string& file);
+// The note on the members a scene config gives that mean nothing here, each named once (with
+// how often it appears), as one line: t.json: ignored here: "autoLoad", "cssClass" (3 times).
+// "" when there are none.
+std::string IgnoredMembersNote(const Tour& tour);
+
 // A tour of one picture without hotspots, named after the file.
 Tour SinglePictureTour(const std::string& picture);
 

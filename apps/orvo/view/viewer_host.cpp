@@ -22,6 +22,7 @@
 #include "hosting/units.h"
 #include "hosting/user_control.h"
 #include "imaging/picture_file.h"
+#include "panorama/viewer_picture.h"
 #include "user32/user32.h"
 
 namespace orvo {
@@ -81,16 +82,6 @@ com::ComPtr<hosting::StdPicture> LoadPointer(const std::string& file, const std:
     return hosting::CreateIconPicture(std::move(c));
 }
 
-// A picture's size from its header, without decoding its pixels.
-void PictureSize(const std::string& file, std::int32_t& w, std::int32_t& h, std::string& error) {
-    std::vector<std::uint8_t> bytes;
-    if (!imaging::ReadFile(file, bytes, error)) return;
-    const auto decoder = imaging::Decoder::Open(bytes, error);
-    if (!decoder) return;
-    w = decoder->info().width;
-    h = decoder->info().height;
-}
-
 }  // namespace
 
 std::string ComposeTitle(const std::string& panorama, const std::string& hotspot) {
@@ -99,8 +90,7 @@ std::string ComposeTitle(const std::string& panorama, const std::string& hotspot
 
 std::int32_t NaturalCylinderHeight(std::int32_t pictureWidth, std::int32_t pictureHeight) {
     if (pictureWidth <= 0 || pictureHeight <= 0) return 700;
-    const double h = 2 * 3.141592 * 100 * pictureHeight / pictureWidth;
-    return static_cast<std::int32_t>(std::clamp(std::lround(h), 10L, 12000L));
+    return LayOut(PanoramaGeometry{}, pictureWidth, pictureHeight).cylinderHeight;
 }
 
 std::string DemoTourFile() {
@@ -151,23 +141,19 @@ ViewerHost::ViewerHost(Tour tour, const ViewOptions& options, ViewerBackend& bac
                        std::ostream& out)
     : tour_(std::move(tour)), options_(options), backend_(backend), out_(out) {
     const std::string& file = tour_.file.empty() ? tour_.panoramas.front().picture : tour_.file;
-    for (TourPanorama& p : tour_.panoramas) {
-        Checked c;
+    for (std::size_t i = 0; i < tour_.panoramas.size(); ++i) {
+        const TourPanorama& p = tour_.panoramas[i];
+        PictureFacts facts;
         std::string error;
-        PictureSize(p.picture, c.width, c.height, error);
-        if (!error.empty()) {
+        if (!InspectPicture(p.picture, facts, error)) {
             if (tour_.file.empty()) throw TourError(file, "", error);
-            throw TourError(file, p.place + ".picture", p.picture + ": " + error);
+            throw TourError(file, p.place + ".picture", error);
         }
-        if (options_.cylinderHeight) p.cylinderHeight = options_.cylinderHeight;
-        for (const TourHotspot& h : p.hotspots) {
-            if (h.left + h.width > c.width || h.top + h.height > c.height)
-                throw TourError(file, h.place + ".rect",
-                                "reaches past the picture's " + std::to_string(c.width) + " x " +
-                                    std::to_string(c.height) + " pixels");
+        Checked c;
+        c.plan = PlanPanorama(tour_, i, facts, options_.cylinderHeight);
+        for (const TourHotspot& h : p.hotspots)
             c.icons.push_back(h.icon.empty() ? nullptr
                                              : LoadPointer(h.icon, file, h.place + ".icon"));
-        }
         checked_.push_back(std::move(c));
     }
 }
@@ -226,9 +212,11 @@ void ViewerHost::CreateControls() {
 
 std::unique_ptr<ViewerHost::Loaded> ViewerHost::Load(std::size_t index) {
     const TourPanorama& p = tour_.panoramas[index];
+    const PanoramaPlan& plan = checked_[index].plan;
     imaging::Image picture;
     std::string error;
-    if (!imaging::LoadImage(p.picture, picture, error)) com::Raise(com::CTL_E_FILENOTFOUND, error);
+    if (!MakeViewerPicture(p.picture, plan.layout, picture, error))
+        com::Raise(com::CTL_E_FILENOTFOUND, error);
     auto loaded = std::make_unique<Loaded>();
     loaded->box =
         hosting::CreatePictureBox(window_, 0, 0, hosting::PixelSizeInTwipsX(picture.width),
@@ -253,9 +241,10 @@ std::unique_ptr<ViewerHost::Loaded> ViewerHost::Load(std::size_t index) {
     const double tx = hosting::PixelSizeInTwipsX(1), ty = hosting::PixelSizeInTwipsY(1);
     for (std::size_t k = 0; k < p.hotspots.size(); ++k) {
         const TourHotspot& h = p.hotspots[k];
+        const HotspotRect& r = plan.hotspots[k];  // in the picture the viewer gets
         auto image = hosting::CreateImageControl(
-            window_, static_cast<float>(h.left * tx), static_cast<float>(h.top * ty),
-            static_cast<float>(h.width * tx), static_cast<float>(h.height * ty));
+            window_, static_cast<float>(r.left * tx), static_cast<float>(r.top * ty),
+            static_cast<float>(r.width * tx), static_cast<float>(r.height * ty));
         image->SetMousePointer(h.pointer);
         com::ComPtr<hosting::StdPicture> icon = checked_[index].icons[k];
         if (!icon) icon = hosting::CreatePicture(backend::Pixels(1, 1), /*transparent=*/true);
@@ -268,9 +257,8 @@ std::unique_ptr<ViewerHost::Loaded> ViewerHost::Load(std::size_t index) {
 
 void ViewerHost::Show(std::size_t index, std::optional<std::int32_t> heading) {
     std::unique_ptr<Loaded> loaded = Load(index);
-    const TourPanorama& p = tour_.panoramas[index];
-    const std::int32_t height = p.cylinderHeight.value_or(
-        NaturalCylinderHeight(checked_[index].width, checked_[index].height));
+    const PanoramaPlan& plan = checked_[index].plan;
+    const std::int32_t height = plan.cylinderHeight;
 
     com::Variant box{com::ComPtr<com::IDispatch>(loaded->box)};
     com::Variant images{com::ComPtr<com::IDispatch>(loaded->images)};
@@ -278,7 +266,7 @@ void ViewerHost::Show(std::size_t index, std::optional<std::int32_t> heading) {
     com::late::Call(viewer_, "SetCylinderHeight", {com::Variant(height)});
     com::late::Call(viewer_, "PassHotspotsReference", {com::Variant::ByRef(images)});
     com::late::Call(viewer_, "SetAngle",
-                    {com::Variant(NormalHeading(heading.value_or(p.heading)))});
+                    {com::Variant(NormalHeading(heading.value_or(plan.heading)))});
     shown_ = std::move(loaded);
     current_ = index;
     hotspotTitle_.clear();
@@ -351,7 +339,7 @@ void ViewerHost::OnTimedEvent() {
         if (h.index != clicked || !h.leadsTo) continue;
         const std::size_t to = *h.leadsTo;
         try {
-            Show(to, h.arriveHeading ? h.arriveHeading : tour_.panoramas[to].heading);
+            Show(to, h.arriveHeading);
         } catch (const com::Error& e) {
             out_ << "orvo: cannot go to " << tour_.panoramas[to].name << ": " << e.description()
                  << "\n";
@@ -434,7 +422,8 @@ void ViewerHost::DrawStrip() {
 }
 
 void ViewerHost::UpdateTitle() {
-    const std::string title = ComposeTitle(tour_.panoramas[current_].name, hotspotTitle_);
+    const TourPanorama& p = tour_.panoramas[current_];
+    const std::string title = ComposeTitle(p.title.empty() ? p.name : p.title, hotspotTitle_);
     if (title == title_) return;
     title_ = title;
     if (window_) user32::SetWindowText(window_, title_);
@@ -567,6 +556,8 @@ int RunView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
         err << "orvo: " << e.what() << "\n";
         return kExitScriptError;
     }
+    if (const std::string note = IgnoredMembersNote(tour); !note.empty())
+        err << "orvo: " << note << "\n";
 
     if (!KeepControlLibraryRegistered(err)) return kExitFatal;
     std::unique_ptr<backend::Backend> real;

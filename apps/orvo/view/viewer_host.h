@@ -17,6 +17,7 @@
 #include "hosting/picture_box.h"
 #include "hosting/timer.h"
 #include "hosting/user_control.h"
+#include "panorama/plan.h"
 #include "panorama/tour.h"
 #include "view/menu_strip.h"
 #include "view/viewer_backend.h"
@@ -111,7 +112,7 @@ private:
     std::ostream& out_;
 
     struct Checked {
-        std::int32_t width = 0, height = 0;                   // picture pixels
+        PanoramaPlan plan;                                    // what the viewer gets of it
         std::vector<com::ComPtr<hosting::StdPicture>> icons;  // one a hotspot; empty: none
     };
     std::vector<Checked> checked_;

@@ -118,7 +118,7 @@ TEST(PanoramaLayoutTest, RefusesFieldsOutOfRangeAndLayoutsTheViewerCannotHold) {
         {{.horizon = INFINITY}, 100, 50, "horizon"},
         {{.vOffset = 90}, 100, 50, "vertical offset"},
         {{.hfov = 1e-6}, 1000, 500, "more than"},
-        {{}, 100, 10000, "cylinder height"},
+        {{.vfov = 179}, 100, 10000, "cylinder height"},
         {{.vfov = 100, .horizon = 0}, 100, 50, "cannot hold the horizon"},
         {{.vfov = 60, .horizon = 80}, 100, 50, "must lie in the picture"},
         {{.projection = Projection::Equirectangular, .vfov = 20, .vOffset = 85}, 100, 50, "zenith"},
