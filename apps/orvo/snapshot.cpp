@@ -15,16 +15,24 @@
 #include "hosting/picture_box.h"
 #include "hosting/units.h"
 #include "imaging/picture_file.h"
+#include "panorama/plan.h"
+#include "panorama/viewer_picture.h"
 
 namespace orvo {
 
 void AddSnapshotOptions(CLI::App& app, SnapshotOptions& o) {
-    app.add_option("PICTURE", o.picture, "the panorama picture (BMP, PNG or JPEG)")->required();
+    app.add_option("FILE", o.picture, "the panorama picture, or a tour (.json)")->required();
     app.add_option("-o,--output", o.output, "the PNG file to write")
         ->required()
         ->type_name("OUT.png");
     AddSizeOption(app, o.width, o.height, "the form's client area");
-    AddViewOptions(app, o.angle, o.cylinderHeight);
+    AddAngleOption(
+        app, [&o](std::int32_t v) { o.angle = v; }, "the heading, instead of the panorama's");
+    AddHeightOption(
+        app, [&o](std::int32_t v) { o.cylinderHeight = v; },
+        "the cylinder height (10 to 12000), instead of the panorama's");
+    app.add_option("--panorama", o.panorama, "of a tour: the panorama to show (default the first)")
+        ->type_name("NAME");
 }
 
 std::optional<SnapshotOptions> ParseSnapshotArguments(const std::vector<std::string>& args,
@@ -50,10 +58,31 @@ com::ComPtr<com::IDispatch> CreateHeadlessViewer(std::int32_t width, std::int32_
 }
 
 int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
+    // A single picture that cannot be shown is a failure to show it; a bad tour is bad input.
+    const bool isTour = IsTourFile(options.picture);
+    PanoramaPlan plan;
+    std::size_t index = 0;
+    Tour tour;
+    try {
+        tour = isTour ? LoadTour(options.picture) : SinglePictureTour(options.picture);
+        if (const std::string note = IgnoredMembersNote(tour); !note.empty())
+            err << "orvo: " << note << "\n";
+        if (!options.panorama.empty()) {
+            while (index < tour.panoramas.size() && tour.panoramas[index].name != options.panorama)
+                ++index;
+            if (index == tour.panoramas.size())
+                throw TourError(options.picture, "",
+                                "no panorama is named \"" + options.panorama + "\"");
+        }
+        plan = InspectAndPlan(tour, index, options.cylinderHeight);
+    } catch (const TourError& e) {
+        err << "orvo: " << e.what() << "\n";
+        return isTour ? kExitScriptError : kExitFatal;
+    }
     imaging::Image picture;
     std::string error;
-    if (!imaging::LoadImage(options.picture, picture, error)) {
-        err << "orvo: " << error << "\n";  // the reader's message names the file
+    if (!MakeViewerPicture(tour.panoramas[index].picture, plan.layout, picture, error)) {
+        err << "orvo: " << error << "\n";  // the message names the file
         return kExitFatal;
     }
     try {
@@ -82,9 +111,8 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         com::Variant box{com::ComPtr<com::IDispatch>(source)};
         com::Variant copy{com::ComPtr<com::IDispatch>(target)};
         com::late::Call(v, "LoadPictureFromPictureBox", {com::Variant::ByRef(box)});
-        if (options.cylinderHeight)
-            com::late::Call(v, "SetCylinderHeight", {com::Variant(*options.cylinderHeight)});
-        com::late::Call(v, "SetAngle", {com::Variant(options.angle)});
+        com::late::Call(v, "SetCylinderHeight", {com::Variant(plan.cylinderHeight)});
+        com::late::Call(v, "SetAngle", {com::Variant(options.angle.value_or(plan.heading))});
         com::late::Call(v, "BltToPicBox", {com::Variant::ByRef(copy)});
         com::late::Call(v, "DoEngineSingleLoop");
         if (auto* headless = backend::CurrentHeadless();

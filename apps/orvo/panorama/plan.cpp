@@ -151,4 +151,16 @@ PanoramaPlan PlanPanorama(const Tour& tour, std::size_t index, const PictureFact
     return plan;
 }
 
+PanoramaPlan InspectAndPlan(const Tour& tour, std::size_t index,
+                            std::optional<std::int32_t> height) {
+    const TourPanorama& p = tour.panoramas.at(index);
+    PictureFacts facts;
+    std::string error;
+    if (!InspectPicture(p.picture, facts, error)) {
+        if (tour.file.empty()) throw TourError(p.picture, "", error.substr(p.picture.size() + 2));
+        throw TourError(tour.file, p.place + ".picture", error);
+    }
+    return PlanPanorama(tour, index, facts, height);
+}
+
 }  // namespace orvo

@@ -47,4 +47,9 @@ struct PanoramaPlan {
 PanoramaPlan PlanPanorama(const Tour& tour, std::size_t index, const PictureFacts& facts,
                           std::optional<std::int32_t> height = std::nullopt);
 
+// The picture inspected and the panorama planned, in one: a picture that cannot be read or
+// decoded is a TourError at the panorama's "picture" (for a single picture, at the picture).
+PanoramaPlan InspectAndPlan(const Tour& tour, std::size_t index,
+                            std::optional<std::int32_t> height = std::nullopt);
+
 }  // namespace orvo

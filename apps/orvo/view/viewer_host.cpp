@@ -143,14 +143,8 @@ ViewerHost::ViewerHost(Tour tour, const ViewOptions& options, ViewerBackend& bac
     const std::string& file = tour_.file.empty() ? tour_.panoramas.front().picture : tour_.file;
     for (std::size_t i = 0; i < tour_.panoramas.size(); ++i) {
         const TourPanorama& p = tour_.panoramas[i];
-        PictureFacts facts;
-        std::string error;
-        if (!InspectPicture(p.picture, facts, error)) {
-            if (tour_.file.empty()) throw TourError(file, "", error);
-            throw TourError(file, p.place + ".picture", error);
-        }
         Checked c;
-        c.plan = PlanPanorama(tour_, i, facts, options_.cylinderHeight);
+        c.plan = InspectAndPlan(tour_, i, options_.cylinderHeight);
         for (const TourHotspot& h : p.hotspots)
             c.icons.push_back(h.icon.empty() ? nullptr
                                              : LoadPointer(h.icon, file, h.place + ".icon"));
