@@ -105,7 +105,8 @@ TEST(ParseTour, BadToursNameFilePlaceAndFault) {
         {R"({"panoramas": [{"name": "A", "picture": "a.png", "cylinderHeight": [[[[1]]]]}]})",
          "panoramas[0].cylinderHeight: must be a whole number from 10 to 12000, not a list"},
         {R"({"panoramas": [{"name": "A", "picture": "a.png", "projection": "fisheye"}]})",
-         "panoramas[0].projection: must be \"cylindrical\" or \"equirectangular\", not \"fisheye\""},
+         "panoramas[0].projection: must be \"cylindrical\" or \"equirectangular\", not "
+         "\"fisheye\""},
         {R"({"panoramas": [{"name": "A", "picture": "a.png", "hfov": 0}]})",
          "panoramas[0].hfov: must be a number from 0.001 to 360, not 0"},
         {R"({"panoramas": [{"name": "A", "picture": "a.png", "horizon": 5, "vOffset": 2}]})",
@@ -115,8 +116,10 @@ TEST(ParseTour, BadToursNameFilePlaceAndFault) {
         // Scene configs.
         {R"({"scenes": {"hall": {"type": "cubemap", "panorama": "h.jpg"}}})",
          "t.json: scenes.hall.type: scene \"hall\" is of type \"cubemap\"; only equirectangular"},
-        {R"({"type": "multires", "panorama": "h.jpg"})", "t.json: type: scene \"scene\" is of type"},
-        {R"({"scenes": {"hall": {"title": "Hall"}}})", "t.json: scenes.hall: lacks the member \"panorama\""},
+        {R"({"type": "multires", "panorama": "h.jpg"})",
+         "t.json: type: scene \"scene\" is of type"},
+        {R"({"scenes": {"hall": {"title": "Hall"}}})",
+         "t.json: scenes.hall: lacks the member \"panorama\""},
         {R"({"default": {"firstScene": "yard"}, "scenes": {"hall": {"panorama": "h.jpg"}}})",
          "t.json: default.firstScene: no scene is named \"yard\""},
         {R"({"scenes": {"hall": {"panorama": "h.jpg", "hotSpots": [
@@ -215,8 +218,8 @@ TEST(ParseTour, SceneConfigsBecomeToursStartingAtTheFirstScene) {
               "/t/tour.json: ignored here: \"author\", \"cssClass\", \"hfov\", \"targetYaw\"");
 
     // One scene at the top level.
-    const Tour one = ParseTour(R"({"type": "equirectangular", "panorama": "p.jpg", "autoLoad": true})",
-                               "/t/one.json");
+    const Tour one = ParseTour(
+        R"({"type": "equirectangular", "panorama": "p.jpg", "autoLoad": true})", "/t/one.json");
     ASSERT_EQ(one.panoramas.size(), 1u);
     EXPECT_EQ(one.panoramas[0].heading, 180);
     EXPECT_EQ(one.ignored.size(), 1u);

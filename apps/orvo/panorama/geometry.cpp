@@ -44,11 +44,11 @@ void CheckFields(const PanoramaGeometry& g, std::int32_t width, std::int32_t hei
                             Degrees(g.hfov));
     const double vfovLimit = g.projection == Projection::Equirectangular ? 180 : 179.9;
     if (g.vfov && (!std::isfinite(*g.vfov) || *g.vfov <= 0 || *g.vfov > vfovLimit))
-        throw GeometryError(std::string("the vertical field of a ") +
-                            ProjectionName(g.projection) + " picture must be above 0 and " +
-                            (g.projection == Projection::Equirectangular ? "at most 180"
-                                                                         : "below 180") +
-                            " degrees, not " + Degrees(*g.vfov));
+        throw GeometryError(
+            std::string("the vertical field of a ") + ProjectionName(g.projection) +
+            " picture must be above 0 and " +
+            (g.projection == Projection::Equirectangular ? "at most 180" : "below 180") +
+            " degrees, not " + Degrees(*g.vfov));
     if (g.horizon && (!std::isfinite(*g.horizon) || std::abs(*g.horizon) > 4.0 * height))
         throw GeometryError("the horizon row " + Degrees(*g.horizon) +
                             " lies too far outside the picture's " + std::to_string(height) +
@@ -75,7 +75,8 @@ void LayOutCylinder(const PanoramaGeometry& geo, PanoramaLayout& out) {
         if (geo.horizon) {
             if (*geo.horizon < 0 || *geo.horizon > rows)
                 throw GeometryError("with a vertical field, the horizon must lie in the picture");
-            g = SolveRowsPerTangent(rows, *geo.vfov * kDegree, [&](double) { return *geo.horizon; });
+            g = SolveRowsPerTangent(rows, *geo.vfov * kDegree,
+                                    [&](double) { return *geo.horizon; });
         } else {
             g = SolveRowsPerTangent(rows, *geo.vfov * kDegree,
                                     [&](double t) { return rows / 2 + t * offset; });
@@ -129,8 +130,8 @@ void LayOutCylinder(const PanoramaGeometry& geo, PanoramaLayout& out) {
 
 void LayOutEquirectangular(const PanoramaGeometry& geo, PanoramaLayout& out) {
     const double rows = out.sourceHeight;
-    const double p = geo.vfov ? rows / (*geo.vfov * kDegree)
-                              : out.sourceWidth / (geo.hfov * kDegree);
+    const double p =
+        geo.vfov ? rows / (*geo.vfov * kDegree) : out.sourceWidth / (geo.hfov * kDegree);
     const double r = geo.horizon ? *geo.horizon : rows / 2 + p * geo.vOffset.value_or(0) * kDegree;
     const double top = r / p, bottom = -(rows - r) / p;
     constexpr double kPole = std::numbers::pi / 2 + 1e-9;
@@ -165,7 +166,8 @@ const char* ProjectionName(Projection projection) {
 
 double PanoramaLayout::MapRow(double y) const {
     if (projection == Projection::Cylindrical) return y + padTop;
-    const double phi = std::clamp((sourceHorizon - y) / rowsPerRadian, bottomElevation, topElevation);
+    const double phi =
+        std::clamp((sourceHorizon - y) / rowsPerRadian, bottomElevation, topElevation);
     return height / 2.0 - rowsPerTangent * std::tan(phi);
 }
 

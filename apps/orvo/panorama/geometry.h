@@ -29,11 +29,11 @@ const char* ProjectionName(Projection projection);
 // else the middle row.
 struct PanoramaGeometry {
     Projection projection = Projection::Cylindrical;
-    double hfov = 360;             // degrees the picture's width spans, above 0 and up to 360
-    std::optional<double> vfov{};  // degrees its height spans, above 0 and below 180 (180 for
-                                   // an equirectangular picture)
-    std::optional<double> horizon{}; // rows from the picture's top edge to the horizon
-    std::optional<double> vOffset{}; // or: the elevation of the picture's middle, degrees up
+    double hfov = 360;                   // degrees the picture's width spans, above 0 and up to 360
+    std::optional<double> vfov{};        // degrees its height spans, above 0 and below 180 (180 for
+                                         // an equirectangular picture)
+    std::optional<double> horizon{};     // rows from the picture's top edge to the horizon
+    std::optional<double> vOffset{};     // or: the elevation of the picture's middle, degrees up
     std::uint32_t padColour = 0x000000;  // 0xRRGGBB of the rows and columns added
 };
 
@@ -60,10 +60,10 @@ struct PanoramaLayout {
     std::int32_t width = 0, height = 0;  // the viewer's picture
     std::int32_t padTop = 0;             // rows added above a cylindrical source
     std::int32_t cylinderHeight = 0;
-    double hfov = 360, vfov = 0;  // degrees of the source picture
-    double sourceHorizon = 0;     // the horizon's row in the source
-    double rowsPerRadian = 0;     // equirectangular source: its rows per radian
-    double rowsPerTangent = 0;    // the viewer's picture: rows per unit of tangent
+    double hfov = 360, vfov = 0;                   // degrees of the source picture
+    double sourceHorizon = 0;                      // the horizon's row in the source
+    double rowsPerRadian = 0;                      // equirectangular source: its rows per radian
+    double rowsPerTangent = 0;                     // the viewer's picture: rows per unit of tangent
     double topElevation = 0, bottomElevation = 0;  // radians the output keeps of the source
     std::uint32_t padColour = 0;
 

@@ -91,7 +91,8 @@ double JsonNode::Number() const {
 double JsonNode::Number(double least, double most) const {
     const double v = Number();
     if (v < least || v > most)
-        Fail("must be a number from " + Decimal(least) + " to " + Decimal(most) + ", not " + Shown());
+        Fail("must be a number from " + Decimal(least) + " to " + Decimal(most) + ", not " +
+             Shown());
     return v;
 }
 

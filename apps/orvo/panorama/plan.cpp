@@ -80,9 +80,12 @@ PanoramaLayout AsItIs(PanoramaLayout l) {
 
 const char* GeometrySourceName(GeometrySource source) {
     switch (source) {
-        case GeometrySource::Tour: return "tour";
-        case GeometrySource::Xmp: return "XMP";
-        case GeometrySource::Shape: return "shape";
+        case GeometrySource::Tour:
+            return "tour";
+        case GeometrySource::Xmp:
+            return "XMP";
+        case GeometrySource::Shape:
+            return "shape";
     }
     return "";
 }
@@ -128,7 +131,8 @@ PanoramaPlan PlanPanorama(const Tour& tour, std::size_t index, const PictureFact
     plan.cylinderHeight = given.value_or(plan.layout.cylinderHeight);
 
     std::optional<double> heading;
-    if (p.heading) heading = *p.heading;
+    if (p.heading)
+        heading = *p.heading;
     else if (facts.xmp && plan.source != GeometrySource::Tour)
         heading = InitialHeadingFromXmp(*facts.xmp, facts.width);
     const auto whole = static_cast<std::int32_t>(std::lround(heading.value_or(0)));

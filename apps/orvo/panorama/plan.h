@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "panorama/geometry.h"
-#include "panorama/xmp.h"
 #include "panorama/tour.h"
+#include "panorama/xmp.h"
 
 namespace orvo {
 
@@ -35,8 +35,8 @@ struct PanoramaPlan {
     PanoramaGeometry geometry;
     GeometrySource source = GeometrySource::Shape;
     PanoramaLayout layout;
-    std::int32_t cylinderHeight = 0;  // the layout's, unless the tour or the command gives one
-    std::int32_t heading = 0;         // degrees from the left edge, 0 to 359
+    std::int32_t cylinderHeight = 0;    // the layout's, unless the tour or the command gives one
+    std::int32_t heading = 0;           // degrees from the left edge, 0 to 359
     std::vector<HotspotRect> hotspots;  // one a tour hotspot, in the viewer's picture
 };
 

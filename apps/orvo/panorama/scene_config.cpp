@@ -12,11 +12,11 @@ using nlohmann::json;
 
 namespace {
 
-const std::set<std::string> kSceneMembers = {"type",  "panorama", "basePath", "haov",
-                                             "vaov",  "vOffset",  "yaw",      "title",
+const std::set<std::string> kSceneMembers = {"type",        "panorama", "basePath", "haov",
+                                             "vaov",        "vOffset",  "yaw",      "title",
                                              "northOffset", "hotSpots"};
-const std::set<std::string> kHotspotMembers = {"type", "yaw", "pitch", "text", "sceneId",
-                                               "targetYaw"};
+const std::set<std::string> kHotspotMembers = {"type", "yaw",     "pitch",
+                                               "text", "sceneId", "targetYaw"};
 
 // A scene's members: its own, else those of "default".
 class SceneMembers {
@@ -148,7 +148,8 @@ Tour ReadSceneConfig(const json& document, const std::string& file) {
             if (HasControlCharacter(id)) list.Fail("a scene's name holds control characters");
             scenes.emplace_back(id, SceneMembers(list.Child(id), defaults));
         }
-        for (auto& [id, members] : scenes) members.own().ExpectObject(kSceneMembers, {}, tour.ignored);
+        for (auto& [id, members] : scenes)
+            members.own().ExpectObject(kSceneMembers, {}, tour.ignored);
     }
     std::map<std::string, std::size_t> byName;
     std::vector<std::vector<Link>> links(scenes.size());

@@ -29,8 +29,7 @@ void CheckNesting(std::string_view text) {
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth)
                 throw JsonTextError(LineAndColumn(text, i),
-                                    "nested more than " + std::to_string(kMaxJsonDepth) +
-                                        " deep");
+                                    "nested more than " + std::to_string(kMaxJsonDepth) + " deep");
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
@@ -103,12 +102,22 @@ json ParseStrictJson(std::string_view text) {
     Path path;
     const json::parser_callback_t watch = [&path](int, json::parse_event_t event, json& parsed) {
         switch (event) {
-            case json::parse_event_t::object_start: path.Open(true); break;
-            case json::parse_event_t::array_start: path.Open(false); break;
+            case json::parse_event_t::object_start:
+                path.Open(true);
+                break;
+            case json::parse_event_t::array_start:
+                path.Open(false);
+                break;
             case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end: path.Close(); break;
-            case json::parse_event_t::key: path.Key(parsed.get<std::string>()); break;
-            case json::parse_event_t::value: path.Done(); break;
+            case json::parse_event_t::array_end:
+                path.Close();
+                break;
+            case json::parse_event_t::key:
+                path.Key(parsed.get<std::string>());
+                break;
+            case json::parse_event_t::value:
+                path.Done();
+                break;
         }
         return true;
     };
@@ -126,17 +135,21 @@ json ParseStrictJson(std::string_view text) {
 
 std::string ShowJson(const json& value) {
     switch (value.type()) {
-        case json::value_t::object: return value.empty() ? "{}" : "an object";
-        case json::value_t::array: return value.empty() ? "[]" : "a list";
+        case json::value_t::object:
+            return value.empty() ? "{}" : "an object";
+        case json::value_t::array:
+            return value.empty() ? "[]" : "a list";
         case json::value_t::string: {
             // Cut text may end inside a character: the dump replaces what is left of it.
             const std::string& s = value.get_ref<const std::string&>();
             if (s.size() <= 40) return value.dump(-1, ' ', true, json::error_handler_t::replace);
-            std::string shown = json(s.substr(0, 37)).dump(-1, ' ', true, json::error_handler_t::replace);
+            std::string shown =
+                json(s.substr(0, 37)).dump(-1, ' ', true, json::error_handler_t::replace);
             shown.pop_back();
             return shown + "...\"";
         }
-        default: return value.dump();
+        default:
+            return value.dump();
     }
 }
 

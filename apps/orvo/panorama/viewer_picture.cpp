@@ -36,7 +36,8 @@ void Reproject(const imaging::Image& source, const PanoramaLayout& layout, imagi
         // Rows are sampled at their centres, half a row below their top edges.
         const double t = std::clamp(*y - 0.5, 0.0, layout.sourceHeight - 1.0);
         const std::size_t above = static_cast<std::size_t>(t);
-        const std::size_t below = std::min(above + 1, static_cast<std::size_t>(layout.sourceHeight - 1));
+        const std::size_t below =
+            std::min(above + 1, static_cast<std::size_t>(layout.sourceHeight - 1));
         const auto weight = static_cast<std::uint32_t>(std::lround((t - std::floor(t)) * 256));
         const std::uint32_t* a = source.argb.data() + above * w;
         const std::uint32_t* b = source.argb.data() + below * w;
@@ -64,8 +65,8 @@ bool MakeViewerPicture(const std::string& path, const PanoramaLayout& layout, im
             padded.width = layout.width;
             padded.height = layout.height;
             padded.argb = Filled(layout);
-            std::uint32_t* first =
-                padded.argb.data() + static_cast<std::size_t>(layout.padTop) * static_cast<std::size_t>(layout.width);
+            std::uint32_t* first = padded.argb.data() + static_cast<std::size_t>(layout.padTop) *
+                                                            static_cast<std::size_t>(layout.width);
             if (!decoder->DecodeInto(first, layout.width, error)) {
                 error = path + ": " + error;
                 return false;

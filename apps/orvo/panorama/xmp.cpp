@@ -74,7 +74,8 @@ std::optional<PanoramaXmp> ParsePanoramaXmp(const std::string& packet) {
     try {
         if (Exiv2::XmpParser::decode(data, packet) != 0) return std::nullopt;
         PanoramaXmp x;
-        if (const auto it = data.findKey(Exiv2::XmpKey("Xmp.GPano.ProjectionType")); it != data.end())
+        if (const auto it = data.findKey(Exiv2::XmpKey("Xmp.GPano.ProjectionType"));
+            it != data.end())
             x.projectionType = it->toString();
         x.fullWidth = Number(data, "Xmp.GPano.FullPanoWidthPixels");
         x.fullHeight = Number(data, "Xmp.GPano.FullPanoHeightPixels");

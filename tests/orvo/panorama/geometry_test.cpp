@@ -27,19 +27,36 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"full-turn cylinder", {}, 4096, 1024,
+    {"full-turn cylinder",
+     {},
+     4096,
+     1024,
      [](double y) { return std::atan((512 - y) / (4096 / (2 * std::numbers::pi))); }},
-    {"cylinder cropped above the horizon", {.horizon = 550}, 6283, 1250,
+    {"cylinder cropped above the horizon",
+     {.horizon = 550},
+     6283,
+     1250,
      [](double y) { return std::atan((550 - y) / (6283 / (2 * std::numbers::pi))); }},
-    {"half-turn cylinder with its horizon low", {.hfov = 180, .horizon = 400}, 3000, 500,
+    {"half-turn cylinder with its horizon low",
+     {.hfov = 180, .horizon = 400},
+     3000,
+     500,
      [](double y) { return std::atan((400 - y) / (3000 / std::numbers::pi)); }},
-    {"cylinder of a given vertical field", {.vfov = 90}, 3600, 800,
+    {"cylinder of a given vertical field",
+     {.vfov = 90},
+     3600,
+     800,
      [](double y) { return std::atan((400 - y) / 400.0); }},
-    {"full equirectangular sphere", {.projection = Projection::Equirectangular, .vfov = 180},
-     2048, 1024, [](double y) { return (512 - y) / 1024 * std::numbers::pi; }},
+    {"full equirectangular sphere",
+     {.projection = Projection::Equirectangular, .vfov = 180},
+     2048,
+     1024,
+     [](double y) { return (512 - y) / 1024 * std::numbers::pi; }},
     {"equirectangular strip above the horizon",
-     {.projection = Projection::Equirectangular, .hfov = 120, .vfov = 40, .vOffset = 10}, 1200,
-     400, [](double y) { return (30 - y / 10) * kDegree; }},
+     {.projection = Projection::Equirectangular, .hfov = 120, .vfov = 40, .vOffset = 10},
+     1200,
+     400,
+     [](double y) { return (30 - y / 10) * kDegree; }},
 };
 
 TEST(PanoramaLayoutTest, EverySourceRowLandsAtItsElevationOnTheCylinder) {
@@ -55,8 +72,8 @@ TEST(PanoramaLayoutTest, EverySourceRowLandsAtItsElevationOnTheCylinder) {
             const double row = l.MapRow(y);
             // The same error in rows of the viewer's picture, from the difference in tangents.
             const double rowsPerTangent = 100.0 * l.height / l.cylinderHeight;
-            worst = std::max(worst, std::abs(std::tan(ShownElevation(l, row)) - std::tan(phi)) *
-                                        rowsPerTangent);
+            worst = std::max(
+                worst, std::abs(std::tan(ShownElevation(l, row)) - std::tan(phi)) * rowsPerTangent);
             const auto back = l.SourceRow(row);
             ASSERT_TRUE(back.has_value()) << "row " << y;
             EXPECT_NEAR(*back, y, 1e-6);
@@ -122,7 +139,9 @@ TEST(PanoramaLayoutTest, RefusesFieldsOutOfRangeAndLayoutsTheViewerCannotHold) {
         {{.vfov = 100, .horizon = 0}, 100, 50, "cannot hold the horizon"},
         {{.vfov = 60, .horizon = 80}, 100, 50, "must lie in the picture"},
         {{.projection = Projection::Equirectangular, .vfov = 20, .vOffset = 85}, 100, 50, "zenith"},
-        {{.projection = Projection::Equirectangular, .vfov = 10, .vOffset = 80}, 100, 50,
+        {{.projection = Projection::Equirectangular, .vfov = 10, .vOffset = 80},
+         100,
+         50,
          "wholly beyond"},
     };
     for (const Bad& b : cases) {

@@ -12,8 +12,10 @@ TEST(StrictJsonTest, RefusesDeepNestingAndRepeatedMembersNamingWhere) {
         std::string place, what;
     };
     const Bad cases[] = {
-        {std::string(100000, '[') + std::string(100000, ']'), "line 1, column 65", "nested more than 64"},
-        {"{\"a\": \"[[[[\", \"b\": " + std::string(65, '{'), "line 1, column 83", "nested more than 64"},
+        {std::string(100000, '[') + std::string(100000, ']'), "line 1, column 65",
+         "nested more than 64"},
+        {"{\"a\": \"[[[[\", \"b\": " + std::string(65, '{'), "line 1, column 83",
+         "nested more than 64"},
         {"{\"a\": 1, \"a\": 2}", "", "gives the member \"a\" twice"},
         {"{\"s\": [{}, {\"x\": {\"k\": 1, \"k\": 1}}]}", "s[1].x", "\"k\" twice"},
         {"{\"a\": 1,\n \"b\": }", "line 2, column 7", "not valid JSON"},

@@ -18,10 +18,10 @@ imaging::Image Rows(std::int32_t width, std::int32_t height) {
     imaging::Image image;
     image.width = width;
     image.height = height;
-    image.argb.resize(static_cast<std::size_t>(width * height));
+    image.argb.resize(std::size_t(width) * std::size_t(height));
     for (std::int32_t y = 0; y < height; ++y)
         for (std::int32_t x = 0; x < width; ++x)
-            image.argb[static_cast<std::size_t>(y * width + x)] =
+            image.argb[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
                 0xFF000000u | static_cast<std::uint32_t>(y) << 8 | 0x40;
     return image;
 }
@@ -31,9 +31,8 @@ std::uint32_t Green(std::uint32_t p) { return (p >> 8) & 0xFF; }
 TEST(ViewerPictureTest, EquirectangularRowsComeFromTheSourceRowsAtTheirElevation) {
     // 200 rows over 180 degrees: row y (centre y + 0.5) looks at (100 - y - 0.5) * 0.9 degrees.
     const imaging::Image source = Rows(400, 200);
-    const PanoramaLayout layout =
-        LayOut({.projection = Projection::Equirectangular, .vfov = 180, .padColour = 0x0000FF},
-               400, 200);
+    const PanoramaLayout layout = LayOut(
+        {.projection = Projection::Equirectangular, .vfov = 180, .padColour = 0x0000FF}, 400, 200);
     imaging::Image out;
     Reproject(source, layout, out);
     ASSERT_EQ(out.width, 400);
@@ -43,7 +42,7 @@ TEST(ViewerPictureTest, EquirectangularRowsComeFromTheSourceRowsAtTheirElevation
         const double phi = std::atan((out.height / 2.0 - row - 0.5) / rowsPerTangent);
         // The source row that elevation falls on, by the projection's definition.
         const double y = std::clamp(100 - phi / (std::numbers::pi / 200) - 0.5, 0.0, 199.0);
-        const std::uint32_t p = out.argb[static_cast<std::size_t>(row * out.width + 123)];
+        const std::uint32_t p = out.argb[std::size_t(row) * std::size_t(out.width) + 123];
         EXPECT_NEAR(Green(p), y, 0.51) << "row " << row;
         EXPECT_EQ(p >> 24, 0xFFu);
     }
@@ -56,12 +55,15 @@ TEST(ViewerPictureTest, PartialPicturesArePaddedWithTheirColourAroundTheirOwnPix
     std::string error;
     ASSERT_TRUE(imaging::WritePng(file, strip, error)) << error;
 
-    const PanoramaLayout layout = LayOut({.hfov = 90, .horizon = 10, .padColour = 0xFF8000}, 90, 30);
+    const PanoramaLayout layout =
+        LayOut({.hfov = 90, .horizon = 10, .padColour = 0xFF8000}, 90, 30);
     imaging::Image out;
     ASSERT_TRUE(MakeViewerPicture(file, layout, out, error)) << error;
     ASSERT_EQ(out.width, 360);
     ASSERT_GE(layout.padTop, 10);
-    const auto at = [&](int x, int y) { return out.argb[static_cast<std::size_t>(y * out.width + x)]; };
+    const auto at = [&](int x, int y) {
+        return out.argb[std::size_t(y) * std::size_t(out.width) + std::size_t(x)];
+    };
     EXPECT_EQ(at(10, layout.padTop), strip.argb[10]);
     EXPECT_EQ(at(89, layout.padTop + 29), strip.argb[29 * 90 + 89]);
     EXPECT_EQ(at(10, layout.padTop - 1), 0xFFFF8000u);

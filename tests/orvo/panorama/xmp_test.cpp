@@ -70,9 +70,9 @@ TEST(PanoramaXmpTest, PacketsWithoutAUsableProjectionGiveNothing) {
         EXPECT_FALSE(xmp && GeometryFromXmp(*xmp, 200, 50)) << packet;
     }
     // A cylindrical picture: its width's field, its true shape, its horizon.
-    const auto xmp = ParsePanoramaXmp(Packet(
-        "GPano:ProjectionType=\"cylindrical\" GPano:FullPanoWidthPixels=\"3600\" "
-        "GPano:FullPanoHeightPixels=\"1000\" GPano:CroppedAreaTopPixels=\"100\""));
+    const auto xmp = ParsePanoramaXmp(
+        Packet("GPano:ProjectionType=\"cylindrical\" GPano:FullPanoWidthPixels=\"3600\" "
+               "GPano:FullPanoHeightPixels=\"1000\" GPano:CroppedAreaTopPixels=\"100\""));
     ASSERT_TRUE(xmp);
     const auto g = GeometryFromXmp(*xmp, 3600, 800);
     ASSERT_TRUE(g);
