@@ -3,7 +3,7 @@
 orvo_fuzz_library(platform_imaging_fuzz FROM platform_imaging)
 # Checksums are not checked while fuzzing, so that mutations reach the data behind them.
 target_compile_definitions(platform_imaging_fuzz PRIVATE ORVO_IMAGING_FUZZING=1)
-foreach(format bmp ico jpeg png)
+foreach(format bmp ico jpeg png gif tiff webp)
   string(TOUPPER ${format} upper)
   orvo_fuzz(fuzz_${format} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/imaging/decode_fuzz.cpp LIBS platform_imaging_fuzz)
   target_compile_definitions(fuzz_${format} PRIVATE ORVO_FUZZ_${upper}=1)

@@ -35,8 +35,8 @@ for target in "${targets[@]}"; do
   [[ -f $root/fuzz/dict/${name#fuzz_}.dict ]] && dict=(-dict="$root/fuzz/dict/${name#fuzz_}.dict")
   if [[ $name == *_file ]]; then
     # Entry points that take any picture file: every format's seeds and dictionary.
-    seeds=("$root"/fuzz/corpus/fuzz_{bmp,ico,jpeg,png})
-    cat "$root"/fuzz/dict/{bmp,ico,jpeg,png}.dict >"$root/build/fuzz/$name.dict"
+    seeds=("$root"/fuzz/corpus/fuzz_{bmp,ico,jpeg,png,gif,tiff,webp})
+    cat "$root"/fuzz/dict/{bmp,ico,jpeg,png,gif,tiff,webp}.dict >"$root/build/fuzz/$name.dict"
     dict=(-dict="$root/build/fuzz/$name.dict")
   fi
   echo "== $name: ${seconds}s"

@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config clang libclang-rt-14-dev clang-format clang-tidy
           libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libjpeg62-turbo-dev
+          libtiff-dev libwebp-dev libgif-dev
           libcli11-dev nlohmann-json3-dev libopencv-imgproc-dev libexiv2-dev
           libsdl2-dev libx11-dev libxi-dev libxfixes-dev
           xvfb xfonts-base xdotool x11-utils

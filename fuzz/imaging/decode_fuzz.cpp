@@ -17,6 +17,12 @@ bool Wanted(imaging::Format f) { return f == imaging::Format::Ico || f == imagin
 bool Wanted(imaging::Format f) { return f == imaging::Format::Jpeg; }
 #elif defined(ORVO_FUZZ_PNG)
 bool Wanted(imaging::Format f) { return f == imaging::Format::Png; }
+#elif defined(ORVO_FUZZ_GIF)
+bool Wanted(imaging::Format f) { return f == imaging::Format::Gif; }
+#elif defined(ORVO_FUZZ_TIFF)
+bool Wanted(imaging::Format f) { return f == imaging::Format::Tiff; }
+#elif defined(ORVO_FUZZ_WEBP)
+bool Wanted(imaging::Format f) { return f == imaging::Format::Webp; }
 #else
 #error "define the format to fuzz"
 #endif

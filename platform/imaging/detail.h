@@ -39,6 +39,9 @@ std::unique_ptr<Decoder> OpenPngFile(std::shared_ptr<FileHandle> file, std::stri
 std::unique_ptr<Decoder> OpenJpeg(Bytes bytes, std::string& error);
 std::unique_ptr<Decoder> OpenBmp(Bytes bytes, std::string& error);
 std::unique_ptr<Decoder> OpenIco(Bytes bytes, std::string& error);  // ICO and CUR
+std::unique_ptr<Decoder> OpenGif(Bytes bytes, std::string& error);
+std::unique_ptr<Decoder> OpenTiff(Bytes bytes, std::string& error);
+std::unique_ptr<Decoder> OpenWebp(Bytes bytes, std::string& error);
 
 // Little-endian fields; the caller has checked the bounds.
 inline std::uint16_t U16(Bytes b, std::size_t at) {

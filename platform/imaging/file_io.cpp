@@ -138,7 +138,7 @@ std::unique_ptr<Decoder> OpenFile(const std::string& path, std::string& error, b
     unreadable = true;
     if (!ReadAll(*file, bytes, error)) return nullptr;
     unreadable = false;
-    auto inner = Decoder::Open(bytes, error);
+    auto inner = Decoder::Open(bytes, error, path);
     if (!inner) return nullptr;
     try {
         return std::make_unique<OwningDecoder>(std::move(bytes), std::move(inner));
@@ -159,7 +159,7 @@ bool LoadImage(const std::string& path, Image& out, std::string& error) {
         error = path + ": empty file";
         return false;
     }
-    auto decoder = Decoder::Open(bytes, why);
+    auto decoder = Decoder::Open(bytes, why, path);
     if (!decoder) {
         error = path + ": " + why;
         return false;

@@ -13,6 +13,12 @@ const char* FormatName(Format format) {
         case Format::Bmp: return "BMP";
         case Format::Png: return "PNG";
         case Format::Jpeg: return "JPEG";
+        case Format::Gif:
+            return "GIF";
+        case Format::Tiff:
+            return "TIFF";
+        case Format::Webp:
+            return "WebP";
         case Format::Ico: return "ICO";
         case Format::Cur: return "CUR";
         case Format::Unknown: break;
@@ -28,6 +34,15 @@ Format Sniff(std::span<const std::uint8_t> bytes) {
     if (bytes.size() >= sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0) return Format::Png;
     if (starts({0xFF, 0xD8, 0xFF})) return Format::Jpeg;
     if (starts({'B', 'M'})) return Format::Bmp;
+    if (starts({'G', 'I', 'F', '8', '7', 'a'}) || starts({'G', 'I', 'F', '8', '9', 'a'}))
+        return Format::Gif;
+    // Classic TIFF (42) and BigTIFF (43), in either byte order.
+    if (starts({'I', 'I', 42, 0}) || starts({'M', 'M', 0, 42}) || starts({'I', 'I', 43, 0}) ||
+        starts({'M', 'M', 0, 43}))
+        return Format::Tiff;
+    if (bytes.size() >= 12 && starts({'R', 'I', 'F', 'F'}) &&
+        std::memcmp(bytes.data() + 8, "WEBP", 4) == 0)
+        return Format::Webp;
     // An icon directory: reserved 0, type 1 (icon) or 2 (cursor), and at least one entry.
     if (bytes.size() >= 6 && bytes[0] == 0 && bytes[1] == 0 && bytes[3] == 0 && (bytes[4] | bytes[5]) != 0) {
         if (bytes[2] == 1) return Format::Ico;
@@ -36,7 +51,8 @@ Format Sniff(std::span<const std::uint8_t> bytes) {
     return Format::Unknown;
 }
 
-std::unique_ptr<Decoder> Decoder::Open(std::span<const std::uint8_t> bytes, std::string& error) {
+std::unique_ptr<Decoder> Decoder::Open(std::span<const std::uint8_t> bytes, std::string& error,
+                                       std::string_view fileName) {
     if (bytes.empty()) {
         error = "empty picture file";
         return nullptr;
@@ -45,9 +61,20 @@ std::unique_ptr<Decoder> Decoder::Open(std::span<const std::uint8_t> bytes, std:
         case Format::Png: return detail::OpenPng(bytes, error);
         case Format::Jpeg: return detail::OpenJpeg(bytes, error);
         case Format::Bmp: return detail::OpenBmp(bytes, error);
+        case Format::Gif:
+            return detail::OpenGif(bytes, error);
+        case Format::Tiff:
+            return detail::OpenTiff(bytes, error);
+        case Format::Webp:
+            return detail::OpenWebp(bytes, error);
         case Format::Ico:
         case Format::Cur: return detail::OpenIco(bytes, error);
         case Format::Unknown: break;
+    }
+    if (const char* unread = UnreadFormatName(bytes, fileName)) {
+        error = std::string(unread) +
+                " pictures are not read (BMP, PNG, JPEG, GIF, TIFF, WebP, ICO and CUR are)";
+        return nullptr;
     }
     error = "not a picture file";
     return nullptr;
@@ -61,6 +88,10 @@ public:
     FixedRows(std::uint32_t* first, std::ptrdiff_t pitch) : first_(first), pitch_(pitch) {}
     std::uint32_t* Row(std::int32_t y) override {
         return first_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+    }
+    std::uint32_t* AllRows(std::ptrdiff_t& pitch) override {
+        pitch = pitch_;
+        return first_;
     }
 
 private:

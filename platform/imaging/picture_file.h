@@ -1,5 +1,5 @@
 #pragma once
-// Picture files: BMP, PNG, JPEG, ICO and CUR in, PNG out.
+// Picture files: BMP, PNG, JPEG, GIF, TIFF, WebP, ICO and CUR in, PNG out.
 //
 // Decoding is two-phase so that callers can put the pixels wherever they like (a surface's
 // rows, a picture object's buffer):
@@ -23,24 +23,38 @@
 // real alpha ignores its mask. CUR files carry a hot spot (clamped into the picture); ICO
 // files have none, so theirs is 0, 0. Callers that want an icon's centre as a cursor hot spot
 // can tell the format from Info::format.
+//
+// GIF, TIFF and WebP files may hold several pictures; the first is read (the first frame of
+// an animation, the first page of a TIFF). A GIF or animated WebP picture is its logical
+// screen, or canvas: what the first frame leaves uncovered is transparent (0x00000000), and so
+// are a GIF's pixels of its transparent colour, which keep that colour's RGB as PNG's do.
+// TIFFs of 16 bits per sample are scaled to 8 as PNGs are; premultiplied TIFF alpha is
+// undone. Orientation tags (TIFF, JPEG's Exif) are not applied.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/export.h"
 
 namespace imaging {
 
-enum class Format { Bmp, Png, Jpeg, Ico, Cur, Unknown };
+enum class Format { Bmp, Png, Jpeg, Gif, Tiff, Webp, Ico, Cur, Unknown };
 
 // "BMP", "PNG", ... for messages.
 ORVO_IMAGING_API const char* FormatName(Format format);
 
 // The format by the file's first bytes, never by its name.
 ORVO_IMAGING_API Format Sniff(std::span<const std::uint8_t> bytes);
+
+// The name of a picture format that is not read ("TGA", "PSD", "HEIC", ...) told by the file's
+// signature, or for TGA, which has none that is reliable, by the name's extension when no
+// signature matched; nullptr when neither says.
+ORVO_IMAGING_API const char* UnreadFormatName(std::span<const std::uint8_t> bytes,
+                                              std::string_view fileName);
 
 // The largest picture accepted: 2^30 pixels (4 GiB of 32-bit pixels). Width and height must
 // each be at least 1, width * height * 4 must also fit in size_t and in the memory available
@@ -65,6 +79,13 @@ struct Info {
 class RowSink {
 public:
     virtual std::uint32_t* Row(std::int32_t y) = 0;
+    // All of the picture's rows at once, row y at the result + y * pitch (pitch in pixels),
+    // for decoders that can only write a whole picture (WebP); nullptr if the sink cannot.
+    // The decoder writes every pixel, or fails.
+    virtual std::uint32_t* AllRows(std::ptrdiff_t& pitch) {
+        pitch = 0;
+        return nullptr;
+    }
 
 protected:
     ~RowSink() = default;
@@ -77,6 +98,8 @@ class ORVO_IMAGING_API GrowingRows final : public RowSink {
 public:
     GrowingRows(std::vector<std::uint32_t>& store, std::int32_t width, std::int32_t height);
     std::uint32_t* Row(std::int32_t y) override;
+    // (No AllRows: the store would have to grow to the whole picture before the data showed
+    // that it holds it. A WebP is then decoded through libwebp's rows and copied row by row.)
 
 private:
     std::vector<std::uint32_t>& store_;
@@ -87,8 +110,10 @@ private:
 class ORVO_IMAGING_API Decoder {
 public:
     // Opens a decoder on `bytes`, which the caller keeps alive and unchanged for the
-    // decoder's lifetime. Returns nullptr and a message on failure.
-    static std::unique_ptr<Decoder> Open(std::span<const std::uint8_t> bytes, std::string& error);
+    // decoder's lifetime. Returns nullptr and a message on failure; bytes of a picture format
+    // that is not read get a message naming it, for which the file's name may help (TGA).
+    static std::unique_ptr<Decoder> Open(std::span<const std::uint8_t> bytes, std::string& error,
+                                         std::string_view fileName = {});
 
     virtual ~Decoder() = default;
     Decoder(const Decoder&) = delete;

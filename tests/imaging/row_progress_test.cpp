@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "format_writers.h"
 #include "hostile_files.h"
 #include "test_pictures.h"
 
@@ -54,6 +55,37 @@ Bytes DibIcon() {
     return icon;
 }
 
+// Noise, so that the file is large enough to come in several pieces.
+std::vector<std::uint32_t> Noise(int width) {
+    std::vector<std::uint32_t> argb(std::size_t(width) * kHeight);
+    std::uint32_t seed = 1;
+    for (std::uint32_t& p : argb) p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+    return argb;
+}
+
+TiffSpec GreyTiff(bool tiled) {
+    TiffSpec s{.width = kWidth,
+               .height = kHeight,
+               .photometric = 1,
+               .samples = 1,
+               .compression = 5,
+               .tiled = tiled};
+    s.sample = [](int x, int y, int) { return static_cast<std::uint32_t>(x + y) & 0xFF; };
+    return s;
+}
+
+GifSpec StripedGif(bool interlaced) {
+    GifSpec s{.screenWidth = kWidth,
+              .screenHeight = kHeight,
+              .width = kWidth,
+              .height = kHeight,
+              .palette = {0, 0xFFFFFF},
+              .interlaced = interlaced};
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        s.indices.push_back(static_cast<std::uint8_t>(i / kWidth % 2));
+    return s;
+}
+
 // Every decoder, and each way a decoder fills its rows (bottom-up runs, passes, scans).
 TEST(RowProgress, EveryFormatReportsGrowingCountsEndingAtTheTotal) {
     const struct {
@@ -68,6 +100,12 @@ TEST(RowProgress, EveryFormatReportsGrowingCountsEndingAtTheTotal) {
         {"interlaced PNG", GreyPng(true)},
         {"JPEG", ColourJpeg(false)},
         {"progressive JPEG", ColourJpeg(true)},
+        {"TIFF strips", MakeTiff(GreyTiff(false))},
+        {"TIFF tiles", MakeTiff(GreyTiff(true))},
+        {"GIF", MakeGif(StripedGif(false))},
+        {"interlaced GIF", MakeGif(StripedGif(true))},
+        {"lossless WebP", MakeWebp(64, kHeight, Noise(64), true)},
+        {"lossy WebP", MakeWebp(64, kHeight, Noise(64), false, 100)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-// DirectDraw7::CreateSurfaceFromFile: a surface holding a picture file (BMP, PNG, JPEG,
-// ICO, CUR) read by the imaging library.
+// DirectDraw7::CreateSurfaceFromFile: a surface holding a picture file (BMP, PNG, JPEG, GIF,
+// TIFF, WebP, ICO, CUR) read by the imaging library.
 #include <new>
 #include <string>
 #include <vector>
@@ -17,28 +17,47 @@ constexpr std::string_view kOp = "DirectDraw7.CreateSurfaceFromFile";
 
 // The surface's own rows. X8R8G8B8 keeps its unused byte zero where the decoder wrote alpha:
 // each row is cleared once the decoder has moved on from it, while it is still in the cache.
-// (Decoders finish with one row before they ask for another.)
+// (Decoders finish with one row before they ask for another.) A decoder that takes all rows at
+// once has them cleared once it has succeeded: a failed one may have written only a few.
 class SurfaceRows final : public imaging::RowSink {
 public:
     SurfaceRows(const dx7::PixelView& view, bool clearTopByte)
         : view_(view), clear_(clearTopByte) {}
-    ~SurfaceRows() { Finish(); }
+    ~SurfaceRows() { FinishRow(); }
 
     std::uint32_t* Row(std::int32_t y) override {
-        if (y != last_) Finish();
+        if (y != last_) FinishRow();
         last_ = y;
         return reinterpret_cast<std::uint32_t*>(view_.Row(y));
     }
+    std::uint32_t* AllRows(std::ptrdiff_t& pitch) override {
+        FinishRow();
+        all_ = true;
+        pitch = static_cast<std::ptrdiff_t>(view_.pitch / 4);
+        return reinterpret_cast<std::uint32_t*>(view_.bits);
+    }
+    // After a decode that succeeded.
     void Finish() {
-        if (!clear_ || last_ < 0) return;
-        auto* row = reinterpret_cast<std::uint32_t*>(view_.Row(last_));
-        for (std::int32_t x = 0; x < view_.width; ++x) row[x] &= 0x00FFFFFFu;
-        last_ = -1;
+        FinishRow();
+        if (clear_ && all_)
+            for (std::int32_t y = 0; y < view_.height; ++y) ClearTopBytes(y);
+        all_ = false;
     }
 
 private:
+    void FinishRow() {
+        if (!clear_ || last_ < 0) return;
+        ClearTopBytes(last_);
+        last_ = -1;
+    }
+    void ClearTopBytes(std::int32_t y) const {
+        auto* row = reinterpret_cast<std::uint32_t*>(view_.Row(y));
+        for (std::int32_t x = 0; x < view_.width; ++x) row[x] &= 0x00FFFFFFu;
+    }
+
     dx7::PixelView view_;
     bool clear_;
+    bool all_ = false;
     std::int32_t last_ = -1;
 };
 
@@ -67,6 +86,7 @@ com::ComPtr<DirectDrawSurface7> DirectDraw7::CreateSurfaceFromFile(std::string_v
         // The picture's own size in a 32-bit format: decode straight into the surface's rows.
         SurfaceRows rows(view, r.format == dx7::PixelFormat::X8R8G8B8);
         if (!decoder->DecodeInto(rows, error)) dx7::Fail(kOp, DDERR_GENERIC, file + ": " + error);
+        rows.Finish();
     } else {
         // Otherwise through a copy of the picture, stretched (nearest pixel, as Blt) and converted.
         const std::int64_t pixels = std::int64_t{info.width} * info.height;
