@@ -49,11 +49,24 @@ void Direct3DDevice7::Finish() {
     if (target_->Pending() == this) target_->SetPending(nullptr);
     for (const auto& t : recordedTextures_)
         if (t->Pending() == this) t->SetPending(nullptr);
-    recording_.SetUp(recorded_, threads_);
-    if (recorded_.PolygonCount() > 0)
-        recorded_.Draw(target_->PixelsAsTheyAre(), threads_, instructionSet_);
-    else
-        recorded_.Clear();
+    if (recording_.Empty()) {
+        recordedTextures_.clear();
+        return;
+    }
+    // The same frame as the last one, onto a target nobody wrote since: its pixels are there.
+    if (target_->ContentStamp() == targetStamp_ && recording_.RepeatsLast()) {
+        recording_.Clear();
+        ++skippedFrames_;
+        lastSkipped_ = true;
+    } else {
+        lastSkipped_ = false;
+        recording_.SetUp(recorded_, threads_);
+        if (recorded_.PolygonCount() > 0)
+            recorded_.Draw(target_->PixelsAsTheyAre(), threads_, instructionSet_);
+        else
+            recorded_.Clear();
+        targetStamp_ = target_->MarkWritten();
+    }
     recordedTextures_.clear();
 }
 
@@ -172,7 +185,8 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     DirectDrawSurface7* texture = textures_[0].get();
     // A draw that samples its own target sees its earlier polygons: drawn one by one, now.
     const bool readsTarget = straight_ || texture == target_.get();
-    const dx7::PixelView target = readsTarget ? target_->Pixels() : target_->PixelsAsTheyAre();
+    const dx7::PixelView target =
+        readsTarget ? target_->WritablePixels() : target_->PixelsAsTheyAre();
     d3d::ViewportMap map;
     map.left = viewport_.lX;
     map.top = viewport_.lY;
@@ -214,9 +228,11 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     Claim(target_.get());
     if (texture && (recordedTextures_.empty() || recordedTextures_.back().get() != texture))
         recordedTextures_.emplace_back(texture);
-    // The workers will be wanted when the recording is rasterized: they wake meanwhile.
-    if (recording_.Empty()) workers::WakeWorkers(threads_);
-    recording_.Add(primitiveType, vertices, count, transform, map, cull, shading);
+    // The workers will be wanted when the recording is rasterized: they wake meanwhile. After
+    // a frame that repeated the one before, the next one likely does too: they sleep on.
+    if (recording_.Empty() && !lastSkipped_) workers::WakeWorkers(threads_);
+    recording_.Add(primitiveType, vertices, count, transform, map, cull, shading,
+                   texture ? texture->ContentStamp() : 0);
     // The primary's pixels belong to the screen, and GDI writes in place behind a device context.
     if (target_->IsPrimary() || target_->HasDC() || (texture && texture->HasDC()) ||
         recording_.TriangleCount() > kMaxRecordedTriangles)

@@ -67,8 +67,12 @@ public:
     std::int32_t RenderState(std::int32_t state) const;
     const D3DMATERIAL7& Material() const { return material_; }
 
-    // Rasterizes the recorded draws now.
+    // Rasterizes the recorded draws now. Draws that repeat, to the bit, those rasterized last
+    // (vertices, states, transforms, textures and their contents), onto a target that nothing
+    // wrote since, are not rasterized again: the target holds their pixels already.
     void Finish() override;
+    // Recordings found to repeat the last one and not rasterized again, since the device was made.
+    std::uint64_t SkippedFrames() const { return skippedFrames_; }
     // Threads that rasterize (the caller's included); starts at DefaultRenderThreads().
     void SetRenderThreads(int threads) { threads_ = threads < 1 ? 1 : threads; }
     int RenderThreads() const { return threads_; }
@@ -102,6 +106,9 @@ private:
     dx7::d3d::DrawRecording recording_;              // draws not yet set up
     dx7::d3d::TileRaster recorded_;                  // their polygons, set up
     std::vector<com::ComPtr<DirectDrawSurface7>> recordedTextures_;  // kept until rasterized
+    std::uint64_t targetStamp_ = 0;  // the target's content stamp after this device drew last
+    std::uint64_t skippedFrames_ = 0;
+    bool lastSkipped_ = false;
     int threads_;
     dx7::d3d::InstructionSet instructionSet_;
     bool straight_ = false;

@@ -17,6 +17,13 @@ namespace {
 constexpr std::size_t kBatch = 1024;
 constexpr std::size_t kPerPiece = 16;
 
+// Vectors of plain values without padding, alike to the bit.
+template <class T>
+bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
 }  // namespace
 
 // Alike to the bit (a zero's sign or a NaN kept), so that a shared state gives the same pixels.
@@ -26,20 +33,23 @@ bool DrawRecording::State::operator==(const State& o) const {
     const TextureView &t = texture, &u = o.texture;
     return std::memcmp(&transform, &o.transform, sizeof transform) == 0 &&
            std::memcmp(mine, theirs, sizeof mine) == 0 && map.scissor == o.map.scissor &&
-           cull == o.cull && colour == o.colour && textured == o.textured && t.bits == u.bits &&
-           t.pitch == u.pitch && t.width == u.width && t.height == u.height && t.format == u.format;
+           cull == o.cull && colour == o.colour && textured == o.textured && t == u &&
+           textureStamp == o.textureStamp;
 }
 
 void DrawRecording::Add(std::int32_t primitiveType, const D3DVERTEX* vertices, std::int32_t count,
                         const Matrix4& transform, const ViewportMap& map, CullMode cull,
-                        const Shading& shading) {
+                        const Shading& shading, std::uint64_t textureStamp) {
     State s;
     s.transform = transform;
     s.map = map;
     s.cull = cull;
     s.colour = shading.colour;
     s.textured = shading.texture != nullptr;
-    if (s.textured) s.texture = *shading.texture;
+    if (s.textured) {
+        s.texture = *shading.texture;
+        s.textureStamp = textureStamp;
+    }
     if (states_.empty() || !(states_.back() == s)) states_.push_back(s);
     const auto state = static_cast<std::uint32_t>(states_.size() - 1);
     const auto base = static_cast<std::uint32_t>(vertices_.size());
@@ -51,6 +61,11 @@ void DrawRecording::Add(std::int32_t primitiveType, const D3DVERTEX* vertices, s
         triangles_.push_back(Triangle{base + std::uint32_t(a), base + std::uint32_t(b),
                                       base + std::uint32_t(c), state});
     });
+}
+
+bool DrawRecording::RepeatsLast() const {
+    return states_ == last_.states && SameBits(vertices_, last_.vertices) &&
+           SameBits(triangles_, last_.triangles);
 }
 
 void DrawRecording::Clear() {
@@ -118,6 +133,9 @@ void DrawRecording::SetUp(TileRaster& raster, int threads) {
         }
     }
     if (!states_.empty()) shadeUpTo(states_.size() - 1);
+    vertices_.swap(last_.vertices);
+    states_.swap(last_.states);
+    triangles_.swap(last_.triangles);
     Clear();
 }
 

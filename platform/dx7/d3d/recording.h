@@ -19,17 +19,22 @@ namespace dx7::d3d {
 class DrawRecording {
 public:
     // The triangles of a list, strip or fan of `count` vertices; the texture's pixels must
-    // stay unchanged until SetUp.
+    // stay unchanged until SetUp. textureStamp tells the texture's contents apart from any
+    // it had before (the surface's content stamp).
     void Add(std::int32_t primitiveType, const D3DVERTEX* vertices, std::int32_t count,
              const Matrix4& transform, const ViewportMap& map, CullMode cull,
-             const Shading& shading);
+             const Shading& shading, std::uint64_t textureStamp);
     std::size_t TriangleCount() const { return triangles_.size(); }
     bool Empty() const { return states_.empty(); }
 
     // Transforms, clips and sets up every recorded triangle on up to `threads` threads, adds
     // the polygons to raster with their draws' shading, in recording order, and forgets the
-    // draws.
+    // draws, keeping them as the last ones set up.
     void SetUp(TileRaster& raster, int threads);
+    // Whether the recorded draws are those set up last, to the bit: the same vertices,
+    // states, transforms and textures with the same contents.
+    bool RepeatsLast() const;
+    // Forgets the recorded draws (the last ones set up stay).
     void Clear();
 
 private:
@@ -40,6 +45,7 @@ private:
         std::uint32_t colour = 0;
         bool textured = false;
         TextureView texture;
+        std::uint64_t textureStamp = 0;
         bool operator==(const State& o) const;
     };
     struct Vertex {
@@ -48,11 +54,17 @@ private:
     struct Triangle {
         std::uint32_t a = 0, b = 0, c = 0, state = 0;
     };
+    struct Draws {
+        std::vector<Vertex> vertices;
+        std::vector<State> states;
+        std::vector<Triangle> triangles;
+    };
     class Job;
 
     std::vector<Vertex> vertices_;
     std::vector<State> states_;
     std::vector<Triangle> triangles_;
+    Draws last_;  // the draws set up last
     // One batch of triangles at a time, so that a large recording needs no more room.
     std::vector<PolygonSetup> setups_;
     std::vector<std::uint8_t> kept_;

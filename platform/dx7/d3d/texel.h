@@ -13,6 +13,8 @@ struct TextureView {
     std::int64_t pitch = 0;
     std::int32_t width = 0, height = 0;
     PixelFormat format = PixelFormat::X8R8G8B8;
+    // The same rows of the same size and format.
+    bool operator==(const TextureView&) const = default;
 };
 
 // floor(scaled) wrapped into 0..size−1, where scaled is a texture coordinate times the size.

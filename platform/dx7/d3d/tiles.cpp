@@ -20,10 +20,7 @@ void TileRaster::SetShading(const Shading& shading) {
     if (m.textured) m.texture = *t;
     if (!materials_.empty()) {
         const Material& last = materials_.back();
-        if (last.colour == m.colour && last.textured == m.textured &&
-            last.texture.bits == m.texture.bits && last.texture.pitch == m.texture.pitch &&
-            last.texture.width == m.texture.width && last.texture.height == m.texture.height &&
-            last.texture.format == m.texture.format)
+        if (last.colour == m.colour && last.textured == m.textured && last.texture == m.texture)
             return;
     }
     materials_.push_back(m);

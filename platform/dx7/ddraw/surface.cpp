@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -40,9 +41,18 @@ com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakePrimary(std::int32_t cap
     return com::ComPtr<DirectDrawSurface7>(new DirectDrawSurface7(PixelFormat::X8R8G8B8, caps, 0));
 }
 
+namespace {
+// Stamps are unique in the process, so that a surface made where a gone one was never wears
+// the old one's stamp.
+std::uint64_t NewStamp() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace
+
 DirectDrawSurface7::DirectDrawSurface7(dx7::PixelFormat format, std::int32_t caps,
                                        std::int32_t caps2)
-    : format_(format), caps_(caps), caps2_(caps2) {}
+    : format_(format), caps_(caps), caps2_(caps2), stamp_(NewStamp()) {}
 
 com::ComPtr<DirectDrawSurface7> DirectDrawSurface7::MakeOwned(std::int32_t width,
                                                               std::int32_t height,
@@ -104,6 +114,18 @@ PixelView DirectDrawSurface7::Pixels() const {
     return PixelsAsTheyAre();
 }
 
+PixelView DirectDrawSurface7::WritablePixels() {
+    const PixelView v = Pixels();
+    MarkWritten();
+    return v;
+}
+
+std::uint64_t DirectDrawSurface7::ContentStamp() const {
+    return IsPrimary() || dc_ ? NewStamp() : stamp_;
+}
+
+std::uint64_t DirectDrawSurface7::MarkWritten() { return stamp_ = NewStamp(); }
+
 PixelView DirectDrawSurface7::PixelsAsTheyAre() const {
     if (!IsPrimary())
         return PixelView{reinterpret_cast<std::uint8_t*>(words_.get()), pitch_, width_, height_, format_};
@@ -129,7 +151,7 @@ std::int32_t DirectDrawSurface7::Blt(RECT& dest, DirectDrawSurface7* source, REC
     if (flags & ~DDBLT_WAIT)
         dx7::Fail(op, DDERR_UNSUPPORTED, "only DDBLT_WAIT is supported, got flags " + std::to_string(flags));
     if (user32::IsEmpty(dest) || user32::IsEmpty(sourceRect)) return DDERR_INVALIDRECT;
-    const PixelView dst = Pixels();
+    const PixelView dst = WritablePixels();
     PixelView src = source->Pixels();  // finishes drawing still pending for the source
     if (!Inside(sourceRect, src.Bounds())) return DDERR_INVALIDRECT;
     std::optional<dx7::TimedScope> timed;
@@ -186,7 +208,7 @@ std::uint32_t DirectDrawSurface7::GetPixel(std::int32_t x, std::int32_t y) const
 }
 
 void DirectDrawSurface7::SetPixel(std::int32_t x, std::int32_t y, std::uint32_t argb) {
-    const PixelView v = Pixels();
+    const PixelView v = WritablePixels();
     if (x < 0 || y < 0 || x >= v.width || y >= v.height)
         dx7::Fail("DirectDrawSurface7.SetPixel", DDERR_INVALIDPARAMS,
                   "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the surface");
@@ -209,7 +231,7 @@ void DirectDrawSurface7::ReadPixels(const RECT& area, std::uint32_t* argb, std::
 
 void DirectDrawSurface7::WritePixels(const RECT& area, const std::uint32_t* argb, std::int64_t pitch) {
     CheckArea(area, "DirectDrawSurface7.WritePixels");
-    const PixelView v = Pixels();
+    const PixelView v = WritablePixels();
     dx7::VisitFormat(v.format, [&](auto F) {
         constexpr PixelFormat f = decltype(F)::value;
         for (std::int32_t y = area.Top; y < area.Bottom; ++y) {

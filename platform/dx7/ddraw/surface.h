@@ -76,6 +76,15 @@ public:
     // The pixels as rows of bytes, with any drawing pending for the surface finished first;
     // valid until the surface goes or the screen is replaced.
     dx7::PixelView Pixels() const;
+    // The same, for writing: the contents get a new stamp.
+    dx7::PixelView WritablePixels();
+
+    // A stamp of the contents, new after every write that may have changed them. The primary's
+    // and those of a surface with a device context out change behind the surface's back:
+    // their stamp is new at every look.
+    std::uint64_t ContentStamp() const;
+    // Gives the contents a new stamp and returns it.
+    std::uint64_t MarkWritten();
 
     // ---- For the 3D device, which records draws and finishes them when the pixels are wanted ----
     // The pixels as they are, pending drawing not finished.
@@ -124,6 +133,7 @@ private:
     };
     std::unique_ptr<DeviceContext> dc_;
     mutable dx7::PendingDrawing* pending_ = nullptr;  // whoever still has drawing to put here
+    std::uint64_t stamp_;                             // see ContentStamp
 };
 
 namespace dx7 {

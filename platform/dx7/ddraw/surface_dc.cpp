@@ -35,7 +35,7 @@ std::int32_t DirectDrawSurface7::GetDC() {
     dx7::CheckFault(faults::Fault::DirectDrawSurface7_GetDC);
     if (dc_) com::Raise(DDERR_DCALREADYCREATED, "The surface already has a device context");
     auto dc = std::make_unique<DeviceContext>();
-    const dx7::PixelView view = Pixels();
+    const dx7::PixelView view = WritablePixels();
     if (!IsPrimary() && view.format == dx7::PixelFormat::X8R8G8B8 && view.pitch % 4 == 0) {
         // GDI writes 0x00RRGGBB, which is what these rows hold.
         dc->direct = true;
@@ -61,6 +61,7 @@ void DirectDrawSurface7::ReleaseDC(std::int32_t hdc) {
         com::Raise(DDERR_INVALIDPARAMS, "Not a device context of this surface");
     std::unique_ptr<DeviceContext> dc = std::move(dc_);
     gdi::ReleaseExternalDC(dc->hdc);
+    MarkWritten();  // GDI may have drawn
     if (dc->direct) return;
     const RECT bounds{0, 0, Width(), Height()};
     const RECT dirty = user32::Intersect(dc->dirty, bounds);
