@@ -60,11 +60,7 @@ void Direct3DDevice7::Finish() {
         lastSkipped_ = true;
     } else {
         lastSkipped_ = false;
-        recording_.SetUp(recorded_, threads_);
-        if (recorded_.PolygonCount() > 0)
-            recorded_.Draw(target_->PixelsAsTheyAre(), threads_, instructionSet_);
-        else
-            recorded_.Clear();
+        recording_.Draw(recorded_, target_->PixelsAsTheyAre(), threads_, instructionSet_);
         targetStamp_ = target_->MarkWritten();
     }
     recordedTextures_.clear();

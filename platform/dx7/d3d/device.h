@@ -103,8 +103,8 @@ private:
     bool lighting_ = true;
     std::uint32_t ambient_ = 0;
     std::vector<dx7::d3d::ClipVertex> transformed_;  // reused from draw to draw
-    dx7::d3d::DrawRecording recording_;              // draws not yet set up
-    dx7::d3d::TileRaster recorded_;                  // their polygons, set up
+    dx7::d3d::DrawRecording recording_;              // draws not yet drawn
+    dx7::d3d::TileRaster recorded_;                  // their polygons, batch by batch
     std::vector<com::ComPtr<DirectDrawSurface7>> recordedTextures_;  // kept until rasterized
     std::uint64_t targetStamp_ = 0;  // the target's content stamp after this device drew last
     std::uint64_t skippedFrames_ = 0;

@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "dx7/d3d/clip.h"
 #include "dx7/d3d/primitive.h"
 #include "workers/pool.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace dx7::d3d {
 
 namespace {
 
-// Triangles set up between two additions to the tiles, and triangles a piece of work: a
-// piece is a few microseconds, a batch's set-ups fit the cache.
+// Triangles drawn in one job, so that a large recording needs no more room, and triangles a
+// piece of set-up work: a piece is a few microseconds.
 constexpr std::size_t kBatch = 1024;
 constexpr std::size_t kPerPiece = 16;
 
@@ -74,15 +79,40 @@ void DrawRecording::Clear() {
     triangles_.clear();
 }
 
+// Set-up pieces are taken through a counter of the job's own, whatever tile a thread came
+// for: a thread that finds none left waits only for pieces that running threads hold, so the
+// wait always ends.
 class DrawRecording::Job final : public workers::PieceJob {
 public:
-    Job(DrawRecording& r, std::size_t first, std::size_t count)
-        : r_(r), first_(first), count_(count) {}
+    Job(DrawRecording& r, TileRaster& raster, std::size_t first, std::size_t count)
+        : r_(r),
+          raster_(raster),
+          first_(first),
+          count_(count),
+          pieces_(static_cast<std::uint32_t>((count + kPerPiece - 1) / kPerPiece)) {}
 
-    void Piece(std::int32_t index) noexcept override {
-        const std::size_t begin = std::size_t(index) * kPerPiece;
+    void Piece(std::int32_t tile) noexcept override {
+        for (std::uint32_t k = next_.fetch_add(1, std::memory_order_relaxed); k < pieces_;
+             k = next_.fetch_add(1, std::memory_order_relaxed)) {
+            SetUp(k);
+            ended_.fetch_add(1, std::memory_order_release);
+        }
+        while (ended_.load(std::memory_order_acquire) < pieces_) Pause();
+        raster_.DrawTile(tile);
+    }
+
+private:
+    static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        _mm_pause();
+#endif
+    }
+
+    void SetUp(std::uint32_t piece) {
+        const std::size_t begin = std::size_t(piece) * kPerPiece;
         const std::size_t end = std::min(begin + kPerPiece, count_);
         ClipPolygon polygon;
+        PolygonSetup setup;
         for (std::size_t k = begin; k < end; ++k) {
             const Triangle& t = r_.triangles_[first_ + k];
             const State& s = r_.states_[t.state];
@@ -99,40 +129,38 @@ public:
                 TransformVertices(s.transform, &model, 1, &clip[n++]);
             }
             ClipTriangle(clip[0], clip[1], clip[2], polygon);
-            r_.kept_[k] = polygon.count >= 3 && SetupPolygon(polygon, s.map, s.cull, r_.setups_[k]);
+            if (polygon.count >= 3 && SetupPolygon(polygon, s.map, s.cull, setup))
+                raster_.AddPolygon(piece, setup, r_.materials_[t.state]);
         }
+        raster_.EndPiece(piece);
     }
 
-private:
     DrawRecording& r_;
+    TileRaster& raster_;
     std::size_t first_, count_;
+    std::uint32_t pieces_;
+    alignas(64) std::atomic<std::uint32_t> next_{0};
+    alignas(64) std::atomic<std::uint32_t> ended_{0};
 };
 
-void DrawRecording::SetUp(TileRaster& raster, int threads) {
-    // Every state's shading reaches the tiles, as when each draw added its own polygons.
-    std::size_t shaded = 0;
-    auto shadeUpTo = [&](std::size_t state) {
-        for (; shaded <= state && shaded < states_.size(); ++shaded) {
-            const State& d = states_[shaded];
+void DrawRecording::Draw(TileRaster& raster, const PixelView& target, int threads,
+                         InstructionSet set) {
+    for (std::size_t first = 0; first < triangles_.size(); first += kBatch) {
+        const std::size_t count = std::min(kBatch, triangles_.size() - first);
+        raster.Begin(target, set, (count + kPerPiece - 1) / kPerPiece);
+        // Every state's shading, as when each draw added its own polygons.
+        materials_.resize(states_.size());
+        for (std::size_t k = 0; k < states_.size(); ++k) {
+            const State& d = states_[k];
             Shading s;
             s.colour = d.colour;
             s.texture = d.textured ? &d.texture : nullptr;
-            raster.SetShading(s);
+            materials_[k] = raster.AddShading(s);
         }
-    };
-    for (std::size_t first = 0; first < triangles_.size(); first += kBatch) {
-        const std::size_t count = std::min(kBatch, triangles_.size() - first);
-        setups_.resize(count);
-        kept_.resize(count);
-        Job job(*this, first, count);
-        workers::RunPieces(job, static_cast<std::int32_t>((count + kPerPiece - 1) / kPerPiece),
-                           threads);
-        for (std::size_t k = 0; k < count; ++k) {
-            shadeUpTo(triangles_[first + k].state);
-            if (kept_[k]) raster.AddPolygon(setups_[k]);
-        }
+        Job job(*this, raster, first, count);
+        workers::RunPieces(job, raster.TileCount(), threads);
+        raster.End();
     }
-    if (!states_.empty()) shadeUpTo(states_.size() - 1);
     vertices_.swap(last_.vertices);
     states_.swap(last_.states);
     triangles_.swap(last_.triangles);

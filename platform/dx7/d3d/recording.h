@@ -12,6 +12,7 @@
 #include "dx7/d3d/setup.h"
 #include "dx7/d3d/tiles.h"
 #include "dx7/d3d/transform.h"
+#include "dx7/ddraw/pixel_view.h"
 #include "dx7/types.h"
 
 namespace dx7::d3d {
@@ -19,7 +20,7 @@ namespace dx7::d3d {
 class DrawRecording {
 public:
     // The triangles of a list, strip or fan of `count` vertices; the texture's pixels must
-    // stay unchanged until SetUp. textureStamp tells the texture's contents apart from any
+    // stay unchanged until Draw. textureStamp tells the texture's contents apart from any
     // it had before (the surface's content stamp).
     void Add(std::int32_t primitiveType, const D3DVERTEX* vertices, std::int32_t count,
              const Matrix4& transform, const ViewportMap& map, CullMode cull,
@@ -27,14 +28,16 @@ public:
     std::size_t TriangleCount() const { return triangles_.size(); }
     bool Empty() const { return states_.empty(); }
 
-    // Transforms, clips and sets up every recorded triangle on up to `threads` threads, adds
-    // the polygons to raster with their draws' shading, in recording order, and forgets the
-    // draws, keeping them as the last ones set up.
-    void SetUp(TileRaster& raster, int threads);
-    // Whether the recorded draws are those set up last, to the bit: the same vertices,
+    // Transforms, clips, sets up and draws every recorded triangle into target on up to
+    // `threads` threads, with its draw's shading, in recording order, and forgets the draws,
+    // keeping them as the last ones drawn. The set-up and the tiles are one job: its threads
+    // take set-up pieces while there are any, wait until every one has ended, and then draw
+    // tiles.
+    void Draw(TileRaster& raster, const PixelView& target, int threads, InstructionSet set);
+    // Whether the recorded draws are those drawn last, to the bit: the same vertices,
     // states, transforms and textures with the same contents.
     bool RepeatsLast() const;
-    // Forgets the recorded draws (the last ones set up stay).
+    // Forgets the recorded draws (the last ones drawn stay).
     void Clear();
 
 private:
@@ -64,10 +67,8 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<State> states_;
     std::vector<Triangle> triangles_;
-    Draws last_;  // the draws set up last
-    // One batch of triangles at a time, so that a large recording needs no more room.
-    std::vector<PolygonSetup> setups_;
-    std::vector<std::uint8_t> kept_;
+    Draws last_;                            // the draws drawn last
+    std::vector<std::uint32_t> materials_;  // each state's shading in the raster
 };
 
 }  // namespace dx7::d3d

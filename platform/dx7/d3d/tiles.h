@@ -1,7 +1,9 @@
 #pragma once
-// Tiled rasterization: polygons recorded after set-up, sorted into 128 x 128 pixel tiles of the
-// target and drawn tile by tile on several threads. Each tile draws its polygons in recording
-// order and only its own pixels, so every pixel has one writer and ends as if the polygons had
+// Tiled rasterization: set-up polygons sorted into 128 x 128 pixel tiles of the target and
+// drawn tile by tile on several threads. The polygons of a batch come from pieces of set-up
+// work that run in parallel, each into its own list and its own bins; a tile draws the pieces'
+// polygons in piece order and, within a piece, in order: the recording's order. Each tile
+// draws only its own pixels, so every pixel has one writer and ends as if the polygons had
 // been drawn one after another; spans come from the same edges and the same per-pixel
 // arithmetic as RasterizePolygon, so the pixels are the same too.
 #include <cstdint>
@@ -18,15 +20,20 @@ class TileRaster {
 public:
     static constexpr std::int32_t kTileSize = 128;
 
-    // The shading of the polygons added after it; the texture's pixels must stay unchanged
-    // until Draw.
-    void SetShading(const Shading& shading);
-    void AddPolygon(const PolygonSetup& setup);
-    std::size_t PolygonCount() const { return polygons_.size(); }
-
-    // Draws every recorded polygon into target (which contains their scissors) and forgets them.
-    void Draw(const PixelView& target, int threads, InstructionSet set);
-    void Clear();
+    // Starts a batch for `target` (which contains the polygons' scissors) of polygons from
+    // `pieces` pieces of set-up work. Then, on the calling thread, its shadings; then, on any
+    // thread, each piece's polygons and its EndPiece; once every piece has ended, the tiles.
+    void Begin(const PixelView& target, InstructionSet set, std::size_t pieces);
+    // The shading's index for AddPolygon; the texture's pixels must stay unchanged until the
+    // batch's tiles are drawn.
+    std::uint32_t AddShading(const Shading& shading);
+    // Piece by piece: a piece's calls come from one thread, and no two threads add to one piece.
+    void AddPolygon(std::size_t piece, const PolygonSetup& setup, std::uint32_t shading);
+    void EndPiece(std::size_t piece);
+    std::int32_t TileCount() const { return across_ * down_; }
+    void DrawTile(std::int32_t tile) const;
+    // Forgets the batch's polygons and shadings (the room stays for the next).
+    void End();
 
 private:
     struct Material {
@@ -43,12 +50,29 @@ private:
         std::uint32_t firstEdge = 0, material = 0;
         std::int32_t edgeCount = 0;
     };
-    class Job;
+    // One piece's polygons and their bins: the polygons touching tile t are
+    // polygons[binned[k]] for k in [binStart[t], binStart[t + 1]).
+    struct Piece {
+        std::vector<Polygon> polygons;
+        std::vector<Edge> edges;
+        std::vector<std::uint32_t> binStart, binned, fill;
+    };
+    template <class Fn>
+    void ForTiles(const Polygon& p, Fn&& fn) const;
+    void DrawPolygon(const Polygon& p, std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                     std::int32_t y1, const Edge* edges) const;
+    template <class SpanFn>
+    static void DrawRows(const Polygon& p, const Edge* edges, std::int32_t rowBegin,
+                         std::int32_t rowEnd, std::int32_t x0, std::int32_t x1, SpanFn&& span);
+    void DrawGeneric(const Polygon& p, const Edge* edges, const Material& m, std::int32_t rowBegin,
+                     std::int32_t rowEnd, std::int32_t x0, std::int32_t x1) const;
 
+    PixelView target_;
+    WordRowsFn wordRows_ = nullptr;
+    std::int32_t across_ = 0, down_ = 0;
     std::vector<Material> materials_;
-    std::vector<Polygon> polygons_;
-    std::vector<Edge> edges_;
-    std::vector<std::uint32_t> binStart_, binned_, scratch_;
+    std::vector<Piece> pieces_;
+    std::size_t pieceCount_ = 0;
 };
 
 }  // namespace dx7::d3d
