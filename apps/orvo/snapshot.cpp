@@ -11,6 +11,7 @@
 #include "common/exit_status.h"
 #include "common/host_start.h"
 #include "common/registration.h"
+#include "common/view_geometry.h"
 #include "hosting/form.h"
 #include "hosting/picture_box.h"
 #include "hosting/units.h"
@@ -33,6 +34,9 @@ void AddSnapshotOptions(CLI::App& app, SnapshotOptions& o) {
         "the cylinder height (10 to 12000), instead of the panorama's");
     app.add_option("--panorama", o.panorama, "of a tour: the panorama to show (default the first)")
         ->type_name("NAME");
+    app.add_option("--zoom", o.zoom, "show the middle of a view Z times larger (1 to 4)")
+        ->check(CLI::Range(1.0, 4.0))
+        ->type_name("Z");
 }
 
 std::optional<SnapshotOptions> ParseSnapshotArguments(const std::vector<std::string>& args,
@@ -85,9 +89,19 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         err << "orvo: " << error << "\n";  // the message names the file
         return kExitFatal;
     }
+    // Zoomed, the control draws a larger view and the middle of it is written.
+    const std::optional<RECT> site =
+        ZoomedSite(RECT{0, 0, options.width, options.height}, options.zoom);
+    if (!site) {
+        err << "orvo snapshot: --zoom: a " << options.width << "x" << options.height
+            << " view cannot be zoomed " << options.zoom
+            << " times: the viewer would be larger than any screen\n";
+        return kExitScriptError;
+    }
+    const std::int32_t siteWidth = site->Right - site->Left, siteHeight = site->Bottom - site->Top;
     try {
-        com::ComPtr<com::IDispatch> viewer = CreateHeadlessViewer(options.width, options.height);
-        hosting::Form form(0, 0, options.width, options.height);
+        com::ComPtr<com::IDispatch> viewer = CreateHeadlessViewer(siteWidth, siteHeight);
+        hosting::Form form(0, 0, siteWidth, siteHeight);
         form.SiteControl(static_cast<com::IUnknown*>(viewer.get()));
 
         // The host's picture box showing the panorama, sized to it.
@@ -103,8 +117,8 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         picture = imaging::Image{};
         source->SetImagePixels(std::move(pixels));
         auto target =
-            hosting::CreatePictureBox(form.hWnd(), 0, 0, hosting::PixelSizeInTwipsX(options.width),
-                                      hosting::PixelSizeInTwipsY(options.height));
+            hosting::CreatePictureBox(form.hWnd(), 0, 0, hosting::PixelSizeInTwipsX(siteWidth),
+                                      hosting::PixelSizeInTwipsY(siteHeight));
         target->SetVisible(false);
 
         com::Variant v(viewer);
@@ -122,11 +136,17 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         }
 
         const backend::Pixels& shot = target->ImagePixels();
+        if (shot.width != siteWidth || shot.height != siteHeight)
+            com::Raise(com::E_FAIL, "the viewer's copy is not the size of its view");
         imaging::Image out;
-        out.width = shot.width;
-        out.height = shot.height;
-        out.argb.resize(shot.data.size());
-        for (std::size_t i = 0; i < shot.data.size(); ++i) out.argb[i] = shot.data[i] | 0xFF000000u;
+        out.width = options.width;
+        out.height = options.height;
+        out.argb.resize(std::size_t(out.width) * std::size_t(out.height));
+        const std::int32_t left = -site->Left, top = -site->Top;
+        for (std::int32_t y = 0; y < out.height; ++y)
+            for (std::int32_t x = 0; x < out.width; ++x)
+                out.argb[std::size_t(y) * std::size_t(out.width) + std::size_t(x)] =
+                    shot.at(x + left, y + top) | 0xFF000000u;
         if (!imaging::WritePng(options.output, out, error)) {
             err << "orvo: " << error << "\n";  // the writer's message names the file
             return kExitFatal;

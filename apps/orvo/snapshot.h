@@ -22,6 +22,7 @@ struct SnapshotOptions {
     std::optional<std::int32_t> angle;           // instead of the panorama's first heading
     std::optional<std::int32_t> cylinderHeight;  // instead of the panorama's geometry's
     std::string panorama;                        // of a tour: its name; "" for the first
+    double zoom = 1.0;  // the middle of a view this many times larger, as orvo view zooms
 };
 
 // The command's arguments: `FILE -o OUT.png [--size WxH] [--angle DEGREES] [--height H]

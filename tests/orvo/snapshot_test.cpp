@@ -155,6 +155,48 @@ TEST_F(SnapshotTest, APictureIsHeldOnceByTheBoxAndOnceByTheTexture) {
     }
 }
 
+// Zoomed, the snapshot is the middle of a view that many times larger, pixel for pixel.
+TEST_F(SnapshotTest, AZoomedSnapshotIsTheMiddleOfALargerView) {
+    SnapshotOptions o;
+    o.picture = ORVO_EXAMPLES "/panorama.png";
+    o.angle = 90;
+    o.width = 1280;
+    o.height = 960;
+    o.output = dir.File("large.png");
+    std::ostringstream err;
+    ASSERT_EQ(RunSnapshot(o, err), 0) << err.str();
+    o.width = 640;
+    o.height = 480;
+    o.zoom = 2;
+    o.output = dir.File("zoomed.png");
+    ASSERT_EQ(RunSnapshot(o, err), 0) << err.str();
+    imaging::Image large, zoomed;
+    std::string error;
+    ASSERT_TRUE(imaging::LoadImage(dir.File("large.png"), large, error)) << error;
+    ASSERT_TRUE(imaging::LoadImage(dir.File("zoomed.png"), zoomed, error)) << error;
+    ASSERT_EQ(zoomed.width, 640);
+    ASSERT_EQ(zoomed.height, 480);
+    std::vector<std::uint32_t> middle;
+    for (int y = 240; y < 720; ++y)
+        for (int x = 320; x < 960; ++x) middle.push_back(large.argb[std::size_t(y) * 1280 + x]);
+    EXPECT_EQ(zoomed.argb, middle);
+
+    // Past the largest screen: refused with the reason, before anything is drawn.
+    o.width = 4000;
+    o.height = 3000;
+    o.zoom = 2;
+    err.str("");
+    EXPECT_EQ(RunSnapshot(o, err), 2);
+    EXPECT_NE(err.str().find("--zoom: a 4000x3000 view cannot be zoomed 2 times"),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(ParseSnapshotArguments({"p.png", "-o", "x.png", "--zoom", "5"}, error));
+    EXPECT_FALSE(ParseSnapshotArguments({"p.png", "-o", "x.png", "--zoom", "0.5"}, error));
+    const auto ok = ParseSnapshotArguments({"p.png", "-o", "x.png", "--zoom", "1.5"}, error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(ok->zoom, 1.5);
+}
+
 TEST_F(SnapshotTest, BadPicturesAndArgumentsFailClearly) {
     std::ostringstream err;
     SnapshotOptions o;

@@ -22,7 +22,8 @@ namespace orvo {
 namespace {
 
 using imaging::test::TempDir;
-constexpr std::int32_t kWidth = 480, kHeight = 304;  // a 480 x 280 view under the strip
+// A 480 x 360 view between the strip and the status line.
+constexpr std::int32_t kWidth = 480, kHeight = 360;
 
 class ViewerHostTest : public ::testing::Test {
 protected:
@@ -58,7 +59,7 @@ protected:
             }
             while (step < steps.size() && steps[step](h)) ++step;
         };
-        std::ostringstream err;
+        err.str("");
         const int status = host.Run(err);
         EXPECT_EQ(step, steps.size()) << err.str() << out.str();
         errors = err.str();
@@ -67,10 +68,13 @@ protected:
 
     // The view's pixels on the screen, below the strip.
     backend::Pixels ViewOnScreen() const {
-        backend::Pixels p(kWidth, kHeight - kMenuStripHeight);
+        return OnScreen(RECT{0, kMenuStripHeight, kWidth, kMenuStripHeight + kHeight});
+    }
+    backend::Pixels OnScreen(const RECT& r) const {
+        backend::Pixels p(r.Right - r.Left, r.Bottom - r.Top);
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x)
-                p.at(x, y) = screen->Screen().at(x, y + kMenuStripHeight) & 0x00FFFFFF;
+                p.at(x, y) = screen->Screen().at(x + r.Left, y + r.Top) & 0x00FFFFFF;
         return p;
     }
 
@@ -99,6 +103,7 @@ protected:
     ViewerBackend* viewerBackend = nullptr;
     ViewOptions options;
     std::ostringstream out;
+    std::ostringstream err;  // what the run has said on standard error so far
     std::string errors;
 };
 
@@ -240,7 +245,7 @@ TEST_F(ViewerHostTest, TheCloseButtonEndsTheRunWithThePointerFree) {
     EXPECT_FALSE(screen->CursorClip());
 }
 
-TEST_F(ViewerHostTest, AResizedWindowKeepsTheStripOnTopAndTheViewBelowIt) {
+TEST_F(ViewerHostTest, AResizedWindowKeepsTheStripOnTopTheStatusLineBelowAndA43ViewBetween) {
     const int status = Play(
         Demo(), {
                     Frames(2),
@@ -253,19 +258,309 @@ TEST_F(ViewerHostTest, AResizedWindowKeepsTheStripOnTopAndTheViewBelowIt) {
                     [&](ViewerHost& h) {
                         EXPECT_EQ(h.Strip()->PixelWidth(), 600);
                         EXPECT_EQ(h.Strip()->ImagePixels().width, 600);
+                        RECT bottom{};
+                        GetWindowRect(h.StatusBox()->hWnd(), &bottom);
+                        EXPECT_EQ(bottom, (RECT{0, 400 - kStatusLineHeight, 600, 400}));
+                        // 600 x 356 between them: a 474 x 356 view in the middle, bars beside.
                         RECT view{};
                         GetWindowRect(PicMain(h), &view);
-                        EXPECT_EQ(view.Right - view.Left, 600);
-                        EXPECT_EQ(view.Bottom - view.Top, 400 - kMenuStripHeight);
-                        EXPECT_EQ(view.Top, kMenuStripHeight);
+                        EXPECT_EQ(view, (RECT{63, kMenuStripHeight, 537, kMenuStripHeight + 356}));
+                        EXPECT_EQ(screen->Screen().at(10, 200) & 0xFFFFFF, 0u);
+                        EXPECT_EQ(screen->Screen().at(590, 200) & 0xFFFFFF, 0u);
                         // Still held on the centre of the view, now the larger one.
-                        const auto clip = screen->CursorClip();
-                        EXPECT_TRUE(clip && clip->Left == 300 &&
-                                    clip->Top == kMenuStripHeight + (400 - kMenuStripHeight) / 2);
+                        EXPECT_EQ(screen->CursorClip(),
+                                  std::optional(RECT{300, kMenuStripHeight + 178, 301,
+                                                     kMenuStripHeight + 179}));
                         h.Quit();
                         return true;
                     },
                 });
+    EXPECT_EQ(status, 0) << errors;
+}
+
+TEST_F(ViewerHostTest, EscapeWorksAfterResumeAndTheMenuWorksFromTheKeyboard) {
+    const auto keyUp = [&](std::int32_t code) {
+        screen->InjectInput({backend::InputEvent::Kind::KeyUp, 0, 0, 0, 0, 0, code, 0});
+    };
+    const int status = Play(
+        Demo(), {
+                    Frames(2),
+                    [&](ViewerHost&) {
+                        Key(27);
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return h.MenuActive(); },
+                    [&](ViewerHost& h) {
+                        Press(h.Strip()->hWnd(), 1, 10, 10);  // Resume
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return !h.MenuActive(); },
+                    [&](ViewerHost&) {
+                        EXPECT_TRUE(screen->CursorClip());
+                        Key(27);  // the view has the keyboard again
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return h.MenuActive(); },
+                    [&](ViewerHost& h) {
+                        EXPECT_EQ(h.Highlighted(), MenuItem::Resume);
+                        // The pointer over an item highlights it; the arrows move on from it,
+                        // round the strip, and do not turn the view.
+                        screen->InjectInput({backend::InputEvent::Kind::MouseMove,
+                                             h.Strip()->hWnd(), 0, 0, 150, 10, 0, 0});
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return h.Highlighted() == MenuItem::SaveView; },
+                    [&](ViewerHost& h) {
+                        const std::string title = h.Title();
+                        for (int i = 0; i < 3; ++i) Key(kKeyRight);
+                        keyUp(kKeyRight);
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return h.Highlighted() == MenuItem::Resume; },
+                    Frames(3),
+                    [&](ViewerHost& h) {
+                        EXPECT_EQ(h.Title(), "Meadow - Door to the Harbour - orvo");
+                        Key(kKeyLeft);
+                        Key(kKeyLeft);
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return h.Highlighted() == MenuItem::Quit; },
+                    [&](ViewerHost&) {
+                        Key(kKeyEnter);
+                        return true;
+                    },
+                });
+    EXPECT_EQ(status, 0) << errors;
+}
+
+TEST_F(ViewerHostTest, HeldArrowKeysTurnTheViewUntilTheyAreLetGo) {
+    backend::Pixels stopped;
+    const int status = Play(
+        Demo(), {
+                    Frames(2),
+                    [&](ViewerHost&) {
+                        screen->InjectInput(
+                            {backend::InputEvent::Kind::KeyDown, 0, 0, 0, 0, 0, kKeyRight, 0});
+                        return true;
+                    },
+                    [&](ViewerHost& h) { return h.Title() == "Meadow - orvo"; },
+                    [&](ViewerHost&) {
+                        screen->InjectInput(
+                            {backend::InputEvent::Kind::KeyUp, 0, 0, 0, 0, 0, kKeyRight, 0});
+                        return true;
+                    },
+                    Frames(2),
+                    [&](ViewerHost&) {
+                        stopped = ViewOnScreen();
+                        return true;
+                    },
+                    Frames(3),
+                    [&](ViewerHost& h) {
+                        EXPECT_EQ(ViewOnScreen().data, stopped.data);
+                        h.Quit();
+                        return true;
+                    },
+                });
+    EXPECT_EQ(status, 0) << errors;
+}
+
+// The same heading on a window of another shape: the view is the 4:3 part, with the same
+// pixels as a window of that part's size.
+TEST_F(ViewerHostTest, AWideWindowShowsTheSameUnstretchedViewWithBarsBeside) {
+    options.width = 800;
+    options.height = 600;
+    backend::Pixels exact;
+    EXPECT_EQ(Play(Demo(), {Frames(3),
+                            [&](ViewerHost& h) {
+                                EXPECT_EQ(h.ViewRect(),
+                                          (RECT{0, kMenuStripHeight, 800, kMenuStripHeight + 600}));
+                                exact = OnScreen(h.ViewRect());
+                                h.Quit();
+                                return true;
+                            }}),
+              0)
+        << errors;
+    options.width = 1280;
+    EXPECT_EQ(Play(Demo(), {Frames(3),
+                            [&](ViewerHost& h) {
+                                EXPECT_EQ(h.ViewRect(), (RECT{240, kMenuStripHeight, 1040,
+                                                              kMenuStripHeight + 600}));
+                                EXPECT_EQ(OnScreen(h.ViewRect()).data, exact.data);
+                                for (const RECT& bar : {RECT{0, kMenuStripHeight, 240, 624},
+                                                        RECT{1040, kMenuStripHeight, 1280, 624}})
+                                    EXPECT_EQ(OnScreen(bar).data,
+                                              std::vector<std::uint32_t>(240 * 600, 0u));
+                                h.Quit();
+                                return true;
+                            }}),
+              0)
+        << errors;
+}
+
+TEST_F(ViewerHostTest, ZoomMagnifiesTheMiddleOfTheViewAndKeepsItsCentre) {
+    backend::Pixels large;
+    options.width = 2 * kWidth;
+    options.height = 2 * kHeight;
+    EXPECT_EQ(Play(Demo(), {Frames(3),
+                            [&](ViewerHost& h) {
+                                large = OnScreen(RECT{kWidth / 2, kMenuStripHeight + kHeight / 2,
+                                                      kWidth / 2 + kWidth,
+                                                      kMenuStripHeight + kHeight / 2 + kHeight});
+                                h.Quit();
+                                return true;
+                            }}),
+              0)
+        << errors;
+    options.width = kWidth;
+    options.height = kHeight;
+    const auto wheel = [&](std::int32_t notches) {
+        screen->InjectInput(
+            {backend::InputEvent::Kind::Wheel, 0, 0, 0, 0, 0, 0, notches * 120});
+    };
+    const int status = Play(
+        Demo(), {Frames(2),
+                 [&](ViewerHost&) {
+                     Key(kKeyPlus);
+                     Key(kKeyPadPlus);
+                     return true;
+                 },
+                 [&](ViewerHost& h) { return h.ZoomFactor() == 2; },
+                 Frames(3),
+                 [&](ViewerHost& h) {
+                     EXPECT_EQ(h.SiteRect(), (RECT{-kWidth / 2, kMenuStripHeight - kHeight / 2,
+                                                   kWidth + kWidth / 2,
+                                                   kMenuStripHeight + kHeight + kHeight / 2}));
+                     EXPECT_EQ(ViewOnScreen().data, large.data);
+                     // The pointer, and so the hotspot test, stay on the view's centre.
+                     EXPECT_EQ(screen->CursorClip(),
+                               std::optional(RECT{kWidth / 2, kMenuStripHeight + kHeight / 2,
+                                                  kWidth / 2 + 1, kMenuStripHeight + kHeight / 2 + 1}));
+                     EXPECT_EQ(h.Title(), "Meadow - Door to the Harbour - orvo");
+                     EXPECT_EQ(h.Status().RightText(), "zoom 2x");
+                     // The strip and the status line are not drawn over.
+                     EXPECT_EQ(screen->Screen().at(2, 2) & 0xFFFFFF,
+                               h.Strip()->ImagePixels().at(2, 2) & 0xFFFFFF);
+                     wheel(3);  // 3x, 4x, and no further
+                     return true;
+                 },
+                 [&](ViewerHost& h) { return h.ZoomFactor() == 4; },
+                 [&](ViewerHost&) {
+                     Key(kKeyMinus);
+                     Key(kKeyPadMinus);
+                     wheel(-1);
+                     return true;
+                 },
+                 [&](ViewerHost& h) { return h.ZoomFactor() == 1.5; },
+                 [&](ViewerHost& h) {
+                     h.Quit();
+                     return true;
+                 }});
+    EXPECT_EQ(status, 0) << errors;
+}
+
+TEST_F(ViewerHostTest, F11AndTheMenuItemPutTheWindowOnTheWholeScreenAndBack) {
+    const auto clientSize = [](HWND w) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        return SIZE{r.Right - r.Left, r.Bottom - r.Top};
+    };
+    const SIZE windowed{kWidth, kMenuStripHeight + kHeight + kStatusLineHeight};
+    const SIZE whole{screen->Screen().width, screen->Screen().height};
+    const int status = Play(
+        Demo(), {Frames(2),
+                 [&](ViewerHost& h) {
+                     EXPECT_EQ(clientSize(h.Window()), windowed);
+                     Key(kKeyF11);
+                     return true;
+                 },
+                 [&](ViewerHost& h) { return clientSize(h.Window()) == whole; },
+                 Frames(2),
+                 [&](ViewerHost& h) {
+                     EXPECT_TRUE(h.FullScreen());
+                     // 1280 x 980 between the strip and the status line: a 1280 x 960 view.
+                     EXPECT_EQ(h.ViewRect(), (RECT{0, kMenuStripHeight + 10, 1280,
+                                                   kMenuStripHeight + 970}));
+                     EXPECT_EQ(screen->CursorClip(),
+                               std::optional(RECT{640, kMenuStripHeight + 490, 641,
+                                                  kMenuStripHeight + 491}));
+                     Key(27);
+                     return true;
+                 },
+                 [&](ViewerHost& h) { return h.MenuActive(); },
+                 [&](ViewerHost& h) {
+                     h.Choose(MenuItem::FullScreen);
+                     return true;
+                 },
+                 [&](ViewerHost& h) { return clientSize(h.Window()) == windowed; },
+                 [&](ViewerHost& h) {
+                     EXPECT_FALSE(h.FullScreen());
+                     h.Quit();
+                     return true;
+                 }});
+    EXPECT_EQ(status, 0) << errors;
+}
+
+TEST_F(ViewerHostTest, TheStatusLineTellsOfSavesHotspotsAndAPanoramaThatCannotBeShown) {
+    imaging::Image image{400, 300, std::vector<std::uint32_t>(400 * 300, 0xFF808080)};
+    std::string error;
+    ASSERT_TRUE(imaging::WritePng(dir.File("a.png"), image, error)) << error;
+    std::filesystem::copy_file(ORVO_IMAGING_FIXTURES "/truncated.jpg", dir.File("b.jpg"));
+    const Tour tour = ParseTour(
+        R"({"panoramas": [{"name": "A", "picture": "a.png", "heading": 90, "hotspots": [
+             {"index": 1, "rect": [80, 100, 40, 100], "pointer": 2, "title": "Way out",
+              "leadsTo": "B"}]}, {"name": "B", "picture": "b.jpg"}]})",
+        dir.File("t.json"));
+    const int status = Play(
+        tour, {Frames(3),
+               [&](ViewerHost& h) {
+                   EXPECT_EQ(h.Status().Text(), "Way out");
+                   Press(PicMain(h), 1);
+                   return true;
+               },
+               [&](ViewerHost& h) { return h.Status().Text() != "Way out"; },
+               [&](ViewerHost& h) {
+                   // Told at once, on the status line and on standard error; A stays.
+                   const std::string why =
+                       "cannot go to B: " + dir.File("b.jpg") + ": truncated JPEG data";
+                   EXPECT_EQ(h.Status().Text(), why);
+                   EXPECT_EQ(err.str(), "orvo: " + why + "\n");
+                   EXPECT_EQ(h.CurrentPanorama(), 0u);
+                   Key(27);
+                   return true;
+               },
+               [&](ViewerHost& h) { return h.MenuActive(); },
+               [&](ViewerHost& h) {
+                   h.Choose(MenuItem::SaveView);
+                   return true;
+               },
+               [&](ViewerHost& h) { return !h.SavedViews().empty(); },
+               [&](ViewerHost& h) {
+                   EXPECT_EQ(h.Status().Text(), "saved orvo-view-1.png");
+                   h.Quit();
+                   return true;
+               }});
+    EXPECT_EQ(status, 0) << errors;
+}
+
+TEST_F(ViewerHostTest, ALoadThatTakesAWhileShowsItsRowsInTheStatusLine) {
+    imaging::Image image{600, 300, std::vector<std::uint32_t>(600 * 300, 0xFF205080)};
+    std::string error;
+    ASSERT_TRUE(imaging::WritePng(dir.File("slow.png"), image, error)) << error;
+    options.progressAfter = 0;  // every load counts as slow
+    const int status = Play(SinglePictureTour(dir.File("slow.png")),
+                            {Frames(2), [&](ViewerHost& h) {
+                                 const auto& shown = h.ProgressShown();
+                                 EXPECT_GE(shown.size(), 2u);
+                                 for (std::size_t i = 1; i < shown.size(); ++i)
+                                     EXPECT_GT(shown[i].first, shown[i - 1].first);
+                                 if (!shown.empty()) {
+                                     EXPECT_EQ(shown.back(), (std::pair<std::int64_t, std::int64_t>{
+                                                                 300, 300}));
+                                 }
+                                 EXPECT_EQ(h.Status().Text(), "");  // the bar is gone
+                                 h.Quit();
+                                 return true;
+                             }});
     EXPECT_EQ(status, 0) << errors;
 }
 
@@ -350,8 +645,19 @@ TEST_F(ViewerHostTest, ViewCommandStatuses) {
     EXPECT_NE(e.str().find("--height: must be from 10 to 12000, not 5"), std::string::npos);
     v.cylinderHeight.reset();
     v.backend = "nosuch";
+    EXPECT_EQ(RunView(v, o, e), 2);
+    EXPECT_NE(e.str().find("--backend: unknown back end 'nosuch' (known: headless"),
+              std::string::npos);
+    // A picture that cannot be read is named with what is wrong, in words.
+    v.backend = "headless";
+    v.file = ORVO_IMAGING_FIXTURES "/truncated.jpg";
+    e.str("");
     EXPECT_EQ(RunView(v, o, e), 1);
-    EXPECT_NE(e.str().find("unknown back end 'nosuch'"), std::string::npos);
+    EXPECT_NE(e.str().find("orvo: cannot show " ORVO_IMAGING_FIXTURES "/truncated.jpg: "),
+              std::string::npos)
+        << e.str();
+    EXPECT_EQ(e.str().find("0x"), std::string::npos) << e.str();
+    v.file.clear();
     v.backend = "headless";
     v.frames = 5;
     EXPECT_EQ(RunView(v, o, e), 0) << e.str();
@@ -364,10 +670,11 @@ TEST_F(ViewerHostTest, StatsPrintALineASecond) {
     host.onPass = [&](ViewerHost& h) {
         if (o.str().find('\n') != std::string::npos) h.Quit();
     };
-    std::ostringstream err;
-    ASSERT_EQ(host.Run(err), 0) << err.str();
+    std::ostringstream said;
+    ASSERT_EQ(host.Run(said), 0) << said.str();
     const std::regex line(
-        R"(fps \d+\.\d  render \d+\.\d ms  present \d+\.\d ms  wait \d+\.\d ms\n)");
+        R"(fps \d+\.\d  render \d+\.\d ms  present \d+\.\d ms  wait \d+\.\d ms  )"
+        R"(cpu \d+\.\d %  presented [1-9]\d*\n)");
     EXPECT_TRUE(std::regex_match(o.str(), line)) << o.str();
 }
 

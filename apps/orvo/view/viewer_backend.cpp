@@ -1,6 +1,8 @@
 #include "view/viewer_backend.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace orvo {
 
@@ -11,27 +13,84 @@ constexpr std::int32_t kShiftControl = 2;
 
 ViewerBackend::ViewerBackend(std::unique_ptr<backend::Backend> inner) : inner_(std::move(inner)) {}
 
+namespace {
+
+bool IsArrow(std::int32_t key) { return key >= kKeyLeft && key <= kKeyDown; }
+
+// Keys the host handles itself; the control only ever acts on Escape.
+bool IsHostKey(std::int32_t key) {
+    switch (key) {
+        case kKeyEnter:
+        case kKeyF11:
+        case kKeyPlus:
+        case kKeyMinus:
+        case kKeyPadPlus:
+        case kKeyPadMinus:
+            return true;
+        default:
+            return IsArrow(key);
+    }
+}
+
+}  // namespace
+
 std::vector<backend::InputEvent> ViewerBackend::TakeInput() {
+    using Kind = backend::InputEvent::Kind;
     passStart_ = inner_->Now();
     std::vector<backend::InputEvent> events = inner_->TakeInput();
     const auto quit = [](const backend::InputEvent& e) {
-        return e.kind == backend::InputEvent::Kind::KeyDown && e.keyCode == kKeyQ &&
-               (e.shift & kShiftControl) != 0;
+        return e.kind == Kind::KeyDown && e.keyCode == kKeyQ && (e.shift & kShiftControl) != 0;
     };
-    const auto resize = [](const backend::InputEvent& e) {
-        return e.kind == backend::InputEvent::Kind::Resize;
+    const auto host = [](const backend::InputEvent& e) {
+        return ((e.kind == Kind::KeyDown || e.kind == Kind::KeyUp) && IsHostKey(e.keyCode)) ||
+               e.kind == Kind::Wheel;
     };
     for (const backend::InputEvent& e : events) {
         if (quit(e)) quitKey_ = true;
-        if (resize(e)) {
+        if (e.kind == Kind::Resize) {
             resizedWindow_ = e.window;
             resize_ = std::pair{e.x, e.y};
         }
+        if ((e.kind == Kind::KeyDown || e.kind == Kind::KeyUp) && IsArrow(e.keyCode))
+            arrowsHeld_[e.keyCode - kKeyLeft] = e.kind == Kind::KeyDown;
+        if ((host(e) && e.kind != Kind::KeyUp) || e.kind == Kind::MouseMove)
+            hostInput_.push_back(e);
     }
     events.erase(std::remove_if(events.begin(), events.end(),
-                                [&](const backend::InputEvent& e) { return quit(e) || resize(e); }),
+                                [&](const backend::InputEvent& e) {
+                                    return quit(e) || host(e) || e.kind == Kind::Resize;
+                                }),
                  events.end());
     return events;
+}
+
+void ViewerBackend::SetArrowTurning(bool on) {
+    if (on == arrowTurning_) return;
+    arrowTurning_ = on;
+    arrowsSince_ = -1;
+    arrowRestX_ = arrowRestY_ = 0;
+}
+
+backend::MouseCounts ViewerBackend::ReadMouseCounts() {
+    backend::MouseCounts counts = inner_->ReadMouseCounts();
+    if (!arrowTurning_) return counts;
+    const double now = inner_->Now();
+    // At most a tenth of a second at a time: a stalled frame does not make the view jump.
+    const double seconds = arrowsSince_ < 0 ? 0 : std::min(now - arrowsSince_, 0.1);
+    arrowsSince_ = now;
+    const int x = int(arrowsHeld_[2]) - int(arrowsHeld_[0]);
+    const int y = int(arrowsHeld_[3]) - int(arrowsHeld_[1]);
+    arrowRestX_ += x * kArrowCountsPerSecond * seconds;
+    arrowRestY_ += y * kArrowCountsPerSecond * seconds;
+    const double wholeX = std::trunc(arrowRestX_), wholeY = std::trunc(arrowRestY_);
+    arrowRestX_ -= wholeX;
+    arrowRestY_ -= wholeY;
+    const auto add = [](std::int32_t c, double d) {
+        return static_cast<std::int32_t>(std::clamp<double>(c + d, INT32_MIN, INT32_MAX));
+    };
+    counts.dx = add(counts.dx, wholeX);
+    counts.dy = add(counts.dy, wholeY);
+    return counts;
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> ViewerBackend::TakeResize(

@@ -1,8 +1,11 @@
 #pragma once
 // The back end as the viewer host sees it: every call goes to the real back end (a desktop
 // window, or the headless screen in tests), and the host gets a first look at what passes.
-//   - Keys: the hosting runtime hands key presses to controls only, so the host's own
-//     shortcut, Ctrl+Q, is taken out here before the message loop dispatches the rest.
+//   - Keys: the hosting runtime hands key presses to controls only, so the host's own keys
+//     (Ctrl+Q, F11, zoom, the arrows, Enter) and the wheel are taken out here before the
+//     message loop dispatches the rest; pointer moves are seen on their way.
+//   - Arrow keys: while the host lets them turn the view, a held arrow adds motion to the
+//     relative mouse device's counts, as a mouse moved steadily would.
 //   - Resizes: the host's window is no form of the runtime's, so the host resizes it.
 //   - Frames: each present and each pass of the message loop is timed, which gives the
 //     frame rate and the share of render, present and wait (the loop's yield) in a frame.
@@ -10,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "backend/backend.h"
 
@@ -22,6 +26,17 @@ struct FrameTimes {
     double elapsed = 0;
 };
 
+// Virtual-key codes the host takes for itself.
+inline constexpr std::int32_t kKeyEnter = 0x0D;
+inline constexpr std::int32_t kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
+inline constexpr std::int32_t kKeyPadPlus = 0x6B, kKeyPadMinus = 0x6D;
+inline constexpr std::int32_t kKeyF11 = 0x7A;
+inline constexpr std::int32_t kKeyPlus = 0xBB, kKeyMinus = 0xBD;  // the = + and - _ keys
+
+// Relative mouse counts a second that a held arrow key adds: 0.002 radians a count, so
+// 500 counts turn the view 1 radian (57 degrees) a second.
+inline constexpr double kArrowCountsPerSecond = 500;
+
 class ViewerBackend final : public backend::Backend {
 public:
     explicit ViewerBackend(std::unique_ptr<backend::Backend> inner);
@@ -30,6 +45,11 @@ public:
 
     // Whether Ctrl+Q was pressed since the start.
     bool QuitKeyPressed() const { return quitKey_; }
+    // The host's own input since the last call (key downs of its keys, wheel notches, pointer
+    // moves), oldest first.
+    std::vector<backend::InputEvent> TakeHostInput() { return std::exchange(hostInput_, {}); }
+    // Whether held arrow keys turn the view (while the view holds the pointer).
+    void SetArrowTurning(bool on);
     // The newest client size the user gave a top-level window by resizing it, taken once.
     // (The message loop resizes forms; the viewer host's window is its own.)
     std::optional<std::pair<std::int32_t, std::int32_t>> TakeResize(std::int32_t window);
@@ -56,11 +76,14 @@ public:
     void SetCursorShape(std::int32_t pointer, const backend::CursorImage* custom) override {
         inner_->SetCursorShape(pointer, custom);
     }
-    backend::MouseCounts ReadMouseCounts() override { return inner_->ReadMouseCounts(); }
+    backend::MouseCounts ReadMouseCounts() override;
     std::vector<backend::InputEvent> TakeInput() override;
     bool WaitForEvents(double deadline) override { return inner_->WaitForEvents(deadline); }
     std::int32_t ShowMessageBox(const backend::MessageBoxRecord& box) override;
     double Now() const override { return inner_->Now(); }
+    bool SetFullScreen(std::int32_t hwnd, bool on) override {
+        return inner_->SetFullScreen(hwnd, on);
+    }
 
 private:
     std::unique_ptr<backend::Backend> inner_;
@@ -69,6 +92,13 @@ private:
     std::optional<std::pair<std::int32_t, std::int32_t>> resize_;
     std::uint64_t presents_ = 0;
     std::uint64_t boxes_ = 0;
+    std::vector<backend::InputEvent> hostInput_;
+
+    // Arrow keys held (left, up, right, down), and the counts they have made so far.
+    bool arrowTurning_ = false;
+    bool arrowsHeld_[4] = {};
+    double arrowsSince_ = -1;  // when the counts were last taken while turning
+    double arrowRestX_ = 0, arrowRestY_ = 0;
 
     // Frame timing: a frame runs from one present's end to the next's. Within it, the
     // yield runs from the pass's first look at the input to the host's end of pass.

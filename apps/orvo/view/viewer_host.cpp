@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
+#include <tuple>
+
+#include <sys/resource.h>
 
 #include "backend/create.h"
 #include "com/core/dispatch.h"
@@ -23,6 +27,7 @@
 #include "hosting/user_control.h"
 #include "imaging/picture_file.h"
 #include "panorama/viewer_picture.h"
+#include "imaging/row_progress.h"
 #include "user32/user32.h"
 
 namespace orvo {
@@ -36,6 +41,16 @@ namespace {
 constexpr std::int32_t kTimedEventInterval = 200;
 constexpr std::int16_t kPointerCustom = 99;
 constexpr std::int32_t kLargestIcon = 256;
+
+// A failure as the user reads it: what went wrong, never a bare status code.
+std::string Describe(const com::Error& e) {
+    return e.description().empty() ? "the viewer failed and gave no reason" : e.description();
+}
+
+// A picture the viewer cannot show: its file and what is wrong with it.
+struct LoadFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 std::int32_t NormalHeading(std::int32_t degrees) { return ((degrees % 360) + 360) % 360; }
 
@@ -111,14 +126,17 @@ std::string DemoTourFile() {
 void AddViewOptions(CLI::App& app, ViewOptions& o) {
     app.add_option("FILE", o.file,
                    "a tour file (.json) or a single picture; without it, the demo tour");
-    AddSizeOption(app, o.width, o.height, "the window's client area");
+    AddSizeOption(app, o.width, o.height,
+                  "the view's area; the window is taller by the menu strip and the status line");
+    app.add_flag("--fullscreen", o.fullScreen, "start on the whole screen (F11 toggles it)");
     AddAngleOption(
         app, [&o](std::int32_t v) { o.angle = v; }, "the first heading, instead of the tour's");
     AddHeightOption(
         app, [&o](std::int32_t v) { o.cylinderHeight = v; },
         "the cylinder height for every panorama (10 to 12000), instead of the tour's");
     app.add_flag("--stats", o.stats,
-                 "print the frame rate and the time of render, present and wait once a second");
+                 "print the frame rate, the time of render, present and wait, the processor use "
+                 "and the frames presented once a second");
     std::string names;
     for (std::string_view n : backend::Names())
         names += (names.empty() ? "" : ", ") + std::string(n);
@@ -155,17 +173,28 @@ ViewerHost::ViewerHost(Tour tour, const ViewOptions& options, ViewerBackend& bac
 ViewerHost::~ViewerHost() { Teardown(); }
 
 void ViewerHost::CreateControls() {
-    const std::int32_t w = options_.width, h = options_.height;
-    viewHeight_ = std::max(1, h - kMenuStripHeight);
-    window_ = user32::CreateWindow(0, 0, 0, w, h, /*visible=*/true);
+    areaWidth_ = std::max(1, options_.width);
+    areaHeight_ = std::max(1, options_.height);
+    window_ = user32::CreateWindow(0, 0, 0, areaWidth_,
+                                   kMenuStripHeight + areaHeight_ + kStatusLineHeight,
+                                   /*visible=*/true);
     if (!window_) com::Raise(com::E_FAIL, "the window could not be created");
     hosting::SetApplicationTitle("orvo");
 
-    strip_ = hosting::CreatePictureBox(window_, 0, 0, hosting::PixelSizeInTwipsX(w),
+    // Back to front: the bars, the view's window, the strip and the status line. A press on
+    // any of the host's parts leaves the keyboard with the view, so Escape still works.
+    bars_ = hosting::CreatePictureBox(window_, 0, 0, 15, 15);
+    bars_->onMouseDown = [this](std::int16_t, std::int16_t, float, float) { FocusView(); };
+    port_ = user32::CreateWindow(window_, 0, kMenuStripHeight, 1, 1, /*visible=*/true);
+    if (!port_) com::Raise(com::E_FAIL, "the view's window could not be created");
+    strip_ = hosting::CreatePictureBox(window_, 0, 0, hosting::PixelSizeInTwipsX(areaWidth_),
                                        hosting::PixelSizeInTwipsY(kMenuStripHeight));
     strip_->onMouseDown = [this](std::int16_t button, std::int16_t, float x, float) {
         OnStripPress(button, x);
     };
+    statusBox_ = hosting::CreatePictureBox(window_, 0, 0, 15, 15);
+    statusBox_->onMouseDown = [this](std::int16_t, std::int16_t, float, float) { FocusView(); };
+    Layout();
 
     com::ComPtr<com::IDispatch> viewer, monitor;
     std::string why;
@@ -175,16 +204,22 @@ void ViewerHost::CreateControls() {
         com::Raise(com::REGDB_E_CLASSNOTREG, "cannot create the event monitor: " + why);
     viewer_ = com::Variant(viewer);
     monitor_ = com::Variant(monitor);
-    for (const auto& [object, rect] :
-         {std::pair{viewer, RECT{0, kMenuStripHeight, w, kMenuStripHeight + viewHeight_}},
-          std::pair{monitor, RECT{0, 0, 0, 0}}}) {
+    const RECT site = SiteRect();
+    for (const auto& [object, parent, rect] :
+         {std::tuple{viewer, port_,
+                     RECT{site.Left - view_.Left, site.Top - view_.Top, site.Right - view_.Left,
+                          site.Bottom - view_.Top}},
+          std::tuple{monitor, window_, RECT{0, 0, 0, 0}}}) {
         auto hosted = com::ComPtr<com::IUnknown>(static_cast<com::IUnknown*>(object.get()))
                           .As<hosting::IHostedControl>();
         if (!hosted) com::Raise(com::E_NOINTERFACE, "the object is not a control");
-        com::HRESULT hr = hosted->SetSite(window_, rect);
+        com::HRESULT hr = hosted->SetSite(parent, rect);
         if (com::Succeeded(hr)) hr = hosted->ShowSite();
         if (com::Failed(hr)) com::Raise(hr, com::TakeErrorInfo(hr));
-        if (object == viewer) viewerSite_ = hosted;
+        if (object == viewer) {
+            viewerSite_ = hosted;
+            siteShown_ = site;
+        }
     }
     com::late::Call(monitor_, "SetMainControlRef", {com::Variant::ByRef(viewer_)});
 
@@ -198,10 +233,18 @@ void ViewerHost::CreateControls() {
     com::late::Call(viewer_, "PassActionObjectReference", {com::Variant::ByRef(actions)});
     lookPointer_ = LookPointer();
 
-    // Escape reaches the control through the keyboard focus, which starts on its view.
+    FocusView();
+    DrawStrip();
+    DrawStatus();
+    backend_.SetArrowTurning(true);
+}
+
+// Escape reaches the control through the keyboard focus, which starts on its view and goes
+// back there whenever the host's own parts took it.
+void ViewerHost::FocusView() {
+    if (viewer_.IsEmpty()) return;
     const com::Variant picMain = com::late::Call(viewer_, "GetPictureBoxRef");
     user32::SetFocus(com::late::Get(picMain, "hWnd").ToI4());
-    DrawStrip();
 }
 
 std::unique_ptr<ViewerHost::Loaded> ViewerHost::Load(std::size_t index) {
@@ -209,8 +252,18 @@ std::unique_ptr<ViewerHost::Loaded> ViewerHost::Load(std::size_t index) {
     const PanoramaPlan& plan = checked_[index].plan;
     imaging::Image picture;
     std::string error;
-    if (!MakeViewerPicture(p.picture, plan.layout, picture, error))
-        com::Raise(com::CTL_E_FILENOTFOUND, error);
+    {
+        const double started = backend_.Now();
+        const std::string what = fs::path(p.picture).filename().string();
+        imaging::ScopedRowProgress progress([this, what, started](std::int64_t done,
+                                                                  std::int64_t total) {
+            OnLoadRows(what, started, done, total);
+        });
+        const bool read = MakeViewerPicture(p.picture, plan.layout, picture, error);
+        if (status_.SetProgress(std::nullopt, 0, "")) DrawStatus();
+        // The message names the file and what is wrong with it.
+        if (!read) throw LoadFailure(error);
+    }
     auto loaded = std::make_unique<Loaded>();
     loaded->box =
         hosting::CreatePictureBox(window_, 0, 0, hosting::PixelSizeInTwipsX(picture.width),
@@ -265,12 +318,21 @@ void ViewerHost::Show(std::size_t index, std::optional<std::int32_t> heading) {
     current_ = index;
     hotspotTitle_.clear();
     // The mesh takes a new height only when a run starts.
-    if (meshHeight_ != 0 && height != meshHeight_) {
-        restartPending_ = true;
-        com::late::Call(viewer_, "StopEngine");
-    }
+    if (height != meshHeight_) RestartEngine();
     meshHeight_ = height;
     UpdateTitle();
+}
+
+// Stops the run for a new one, which the run loop starts when this one has ended.
+void ViewerHost::RestartEngine() {
+    if (meshHeight_ == 0 || restartPending_) return;  // no run yet, or one is coming
+    restartPending_ = true;
+    // The new run's device takes its texture from a pending reload of the picture shown.
+    if (shown_) {
+        com::Variant box{com::ComPtr<com::IDispatch>(shown_->box)};
+        com::late::Call(viewer_, "LoadPictureFromPictureBox", {com::Variant::ByRef(box)});
+    }
+    com::late::Call(viewer_, "StopEngine");
 }
 
 // ---- The message loop's passes.
@@ -278,6 +340,7 @@ void ViewerHost::Show(std::size_t index, std::optional<std::int32_t> heading) {
 void ViewerHost::OnPass() {
     if (hosting::PassDepth() > 1) frameLoopSeen_ = true;
     if (const auto size = backend_.TakeResize(window_)) Resize(size->first, size->second);
+    for (const backend::InputEvent& e : backend_.TakeHostInput()) OnHostInput(e);
     if (!quitting_ && (backend_.QuitKeyPressed() || hosting::QuitRequested())) Quit();
     if (options_.frames > 0 && backend_.Presents() >= static_cast<std::uint64_t>(options_.frames))
         Quit();
@@ -298,30 +361,23 @@ void ViewerHost::OnPass() {
             UpdateTitle();
         }
     }
+    if (status_.SetHotspot(hotspotTitle_) | status_.Tick(backend_.Now())) DrawStatus();
     if (options_.stats) PrintStats();
     if (onPass) onPass(*this);
     backend_.PassEnded();
 }
 
-// The strip keeps its height and the viewer takes the rest; the control's Resize event fits
-// picMain to it.
+// The strip and the status line keep their heights and the view's area takes the rest.
 void ViewerHost::Resize(std::int32_t width, std::int32_t height) {
-    options_.width = std::max(1, width);
-    options_.height = std::max(kMenuStripHeight + 1, height);
-    viewHeight_ = options_.height - kMenuStripHeight;
+    areaWidth_ = std::max(1, width);
+    areaHeight_ = std::max(1, height - kMenuStripHeight - kStatusLineHeight);
     RECT r{};
     GetWindowRect(window_, &r);
-    user32::MoveWindow(window_, r.Left, r.Top, options_.width, options_.height);
-    strip_->Move(0, 0, hosting::PixelSizeInTwipsX(options_.width),
-                 hosting::PixelSizeInTwipsY(kMenuStripHeight));
+    user32::MoveWindow(window_, r.Left, r.Top, areaWidth_,
+                       kMenuStripHeight + areaHeight_ + kStatusLineHeight);
+    Layout();
     DrawStrip();
-    if (viewerSite_) {
-        const com::HRESULT hr = viewerSite_->MoveSite(
-            RECT{0, kMenuStripHeight, options_.width, kMenuStripHeight + viewHeight_});
-        if (com::Failed(hr)) com::Raise(hr, com::TakeErrorInfo(hr));
-    }
-    // The clip was made for the view's old place: hold the pointer on the new centre.
-    if (!menuActive_) com::late::Call(viewer_, "LockMouse");
+    DrawStatus();
 }
 
 void ViewerHost::OnTimedEvent() {
@@ -332,17 +388,20 @@ void ViewerHost::OnTimedEvent() {
     for (const TourHotspot& h : tour_.panoramas[current_].hotspots) {
         if (h.index != clicked || !h.leadsTo) continue;
         const std::size_t to = *h.leadsTo;
+        // The panorama shown stays when the next cannot be: the user is told why.
         try {
             Show(to, h.arriveHeading);
+        } catch (const LoadFailure& e) {
+            Tell("cannot go to " + tour_.panoramas[to].name + ": " + e.what());
         } catch (const com::Error& e) {
-            out_ << "orvo: cannot go to " << tour_.panoramas[to].name << ": " << e.description()
-                 << "\n";
+            Tell("cannot go to " + tour_.panoramas[to].name + ": " + Describe(e));
         }
         return;
     }
 }
 
 void ViewerHost::OnStripPress(std::int16_t button, float xTwips) {
+    FocusView();
     if (!menuActive_ || button != 1) return;
     const auto x =
         static_cast<std::int32_t>(xTwips / static_cast<float>(hosting::PixelSizeInTwipsX(1)));
@@ -352,16 +411,23 @@ void ViewerHost::OnStripPress(std::int16_t button, float xTwips) {
 void ViewerHost::Choose(MenuItem item) {
     switch (item) {
         case MenuItem::Resume:
-            // As a press on the view does: capture the mouse, take the device back.
+            // As a press on the view does: capture the mouse, take the device back, and the
+            // keyboard goes back to the view so that Escape reaches the control again.
             com::late::Call(viewer_, "LockMouse");
             com::late::Call(viewer_, "ResumeComponent");
+            FocusView();
             SetMenuActive(false);
+            break;
+        case MenuItem::FullScreen:
+            ToggleFullScreen();
             break;
         case MenuItem::SaveView: {
             if (saveBox_) break;  // one at a time
-            saveBox_ =
-                hosting::CreatePictureBox(window_, 0, 0, hosting::PixelSizeInTwipsX(options_.width),
-                                          hosting::PixelSizeInTwipsY(viewHeight_));
+            // The copy is of the whole site; what the window shows of it is saved.
+            const RECT site = SiteRect();
+            saveBox_ = hosting::CreatePictureBox(
+                window_, 0, 0, hosting::PixelSizeInTwipsX(site.Right - site.Left),
+                hosting::PixelSizeInTwipsY(site.Bottom - site.Top));
             saveBox_->SetVisible(false);
             saveTarget_ = com::Variant(com::ComPtr<com::IDispatch>(saveBox_));
             savePresents_ = backend_.Presents();
@@ -384,14 +450,23 @@ void ViewerHost::ServeSave() {
         if (!fs::exists(path, ec)) break;
     }
     const backend::Pixels& shot = saveBox_->ImagePixels();
-    imaging::Image image{shot.width, shot.height, std::vector<std::uint32_t>(shot.data)};
-    for (std::uint32_t& px : image.argb) px |= 0xFF000000u;
+    const RECT site = SiteRect();
+    const std::int32_t left = view_.Left - site.Left, top = view_.Top - site.Top;
+    const std::int32_t w = std::min(view_.Right - view_.Left, shot.width - left);
+    const std::int32_t h = std::min(view_.Bottom - view_.Top, shot.height - top);
+    imaging::Image image{std::max(0, w), std::max(0, h), {}};
+    image.argb.reserve(std::size_t(image.width) * std::size_t(image.height));
+    for (std::int32_t y = 0; y < image.height; ++y)
+        for (std::int32_t x = 0; x < image.width; ++x)
+            image.argb.push_back(shot.at(x + left, y + top) | 0xFF000000u);
     std::string error;
-    if (imaging::WritePng(path, image, error)) {
+    if (image.argb.empty()) error = "the view changed size while it was being saved";
+    if (error.empty() && imaging::WritePng(path, image, error)) {
         saved_.push_back(path);
         out_ << "saved the view as " << path << "\n" << std::flush;
+        if (status_.Say("saved " + path, backend_.Now())) DrawStatus();
     } else {
-        out_ << "orvo: " << error << "\n" << std::flush;
+        Tell("the view was not saved: " + error);
     }
     saveTarget_ = com::Variant();
     saveBox_ = nullptr;
@@ -406,13 +481,44 @@ void ViewerHost::Quit() {
 void ViewerHost::SetMenuActive(bool active) {
     if (menuActive_ == active) return;
     menuActive_ = active;
+    // Enter on a fresh menu resumes; the arrows move the highlight instead of the view.
+    highlighted_ = active ? std::optional(MenuItem::Resume) : std::nullopt;
+    backend_.SetArrowTurning(!active);
     DrawStrip();
 }
 
 void ViewerHost::DrawStrip() {
     if (!strip_) return;
     const std::string note = menuActive_ ? "Click the view to go on" : "Esc: menu   Ctrl+Q: quit";
-    strip_->SetImagePixels(MenuStrip().Draw(options_.width, menuActive_, note));
+    strip_->SetImagePixels(MenuStrip().Draw(areaWidth_, menuActive_, note, highlighted_));
+}
+
+void ViewerHost::DrawStatus() {
+    if (statusBox_) statusBox_->SetImagePixels(status_.Draw(areaWidth_));
+}
+
+// A failure the user should know of while the viewer goes on: in the status line, and on
+// standard error at once.
+void ViewerHost::Tell(const std::string& message) {
+    if (err_) *err_ << "orvo: " << message << "\n" << std::flush;
+    if (status_.Say(message, backend_.Now())) DrawStatus();
+}
+
+// Called by the decoders as rows come: a load that takes a while shows how far it has got.
+void ViewerHost::OnLoadRows(const std::string& what, double started, std::int64_t done,
+                            std::int64_t total) noexcept {
+    try {
+        const double now = backend_.Now();
+        if (now - started < options_.progressAfter || total <= 0) return;
+        if (done < total && now - lastProgressDraw_ < 0.05) return;
+        lastProgressDraw_ = now;
+        if (status_.SetProgress(done, total, what)) {
+            progressShown_.emplace_back(done, total);
+            DrawStatus();
+        }
+    } catch (...) {
+        // A bar that cannot be drawn leaves the load to go on.
+    }
 }
 
 void ViewerHost::UpdateTitle() {
@@ -423,31 +529,52 @@ void ViewerHost::UpdateTitle() {
     if (window_) user32::SetWindowText(window_, title_);
 }
 
+namespace {
+// Seconds of processor time the whole process (all its threads) has used.
+double ProcessCpuSeconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+}  // namespace
+
 void ViewerHost::PrintStats() {
     const double now = backend_.Now();
     if (nextStats_ == 0) {
         nextStats_ = now + 1;
         backend_.TakeFrameTimes();
+        statsCpu_ = ProcessCpuSeconds();
+        statsPresents_ = backend_.Presents();
         return;
     }
     if (now < nextStats_) return;
     nextStats_ = now + 1;
     const FrameTimes t = backend_.TakeFrameTimes();
+    const double cpu = ProcessCpuSeconds();
+    const std::uint64_t presents = backend_.Presents();
+    const double cpuUsed = cpu - std::exchange(statsCpu_, cpu);
+    const std::uint64_t presented = presents - std::exchange(statsPresents_, presents);
     if (t.frames == 0 || t.elapsed <= 0) return;
-    char line[128];
+    char line[160];
     const double n = static_cast<double>(t.frames);
-    std::snprintf(line, sizeof line, "fps %.1f  render %.1f ms  present %.1f ms  wait %.1f ms",
-                  n / t.elapsed, 1000 * t.render / n, 1000 * t.present / n, 1000 * t.wait / n);
+    std::snprintf(line, sizeof line,
+                  "fps %.1f  render %.1f ms  present %.1f ms  wait %.1f ms  cpu %.1f %%  "
+                  "presented %llu",
+                  n / t.elapsed, 1000 * t.render / n, 1000 * t.present / n, 1000 * t.wait / n,
+                  100 * cpuUsed / t.elapsed, static_cast<unsigned long long>(presented));
     out_ << line << "\n" << std::flush;
 }
 
 // ---- The run.
 
 int ViewerHost::Run(std::ostream& err) {
+    err_ = &err;
     hosting::ClearQuitRequest();
     try {
         CreateControls();
         hosting::SetPassHook([this] { OnPass(); });
+        if (options_.fullScreen) ToggleFullScreen();
         Show(0, options_.angle);
         com::late::Call(viewer_, "StartEngine");
         const double started = backend_.Now();
@@ -458,6 +585,8 @@ int ViewerHost::Run(std::ostream& err) {
             if (frameLoopSeen_ || backend_.MessageBoxesShown() > 0) {
                 if (restartPending_ && backend_.MessageBoxesShown() == 0) {
                     restartPending_ = false;
+                    // A run starts holding the pointer on the view: the menu goes with it.
+                    SetMenuActive(false);
                     com::late::Call(viewer_, "StartEngine");
                     continue;
                 }
@@ -470,14 +599,17 @@ int ViewerHost::Run(std::ostream& err) {
             }
             backend_.WaitForEvents(backend_.Now() + 0.001);
         }
+    } catch (const LoadFailure& e) {
+        failure_ = std::string("cannot show ") + e.what();
     } catch (const com::Error& e) {
-        failure_ = DescribeFailure(e);
+        failure_ = Describe(e);
     } catch (const std::exception& e) {
         failure_ = e.what();
     }
     Teardown();
+    err_ = nullptr;
     if (!failure_.empty()) {
-        err << "orvo: " << failure_ << "\n";
+        err << "orvo: " << failure_ << "\n" << std::flush;
         return kExitFatal;
     }
     return kExitOk;
@@ -506,8 +638,13 @@ void ViewerHost::Teardown() {
     shown_.reset();
     saveBox_ = nullptr;
     saveTarget_ = com::Variant();
-    if (strip_) strip_->onMouseDown = nullptr;
+    for (const auto* box : {&strip_, &bars_, &statusBox_})
+        if (*box) (*box)->onMouseDown = nullptr;
     strip_ = nullptr;
+    bars_ = nullptr;
+    statusBox_ = nullptr;
+    if (port_) user32::DestroyWindow(port_);
+    port_ = 0;
     timer_ = nullptr;
     actions_ = nullptr;
     if (window_) user32::DestroyWindow(window_);
@@ -522,6 +659,14 @@ int RunView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
         (*options.cylinderHeight < 10 || *options.cylinderHeight > 12000)) {
         err << "orvo view: --height: must be from 10 to 12000, not " << *options.cylinderHeight
             << "\n";
+        return kExitScriptError;
+    }
+    const auto names = backend::Names();
+    if (std::find(names.begin(), names.end(), options.backend) == names.end()) {
+        std::string known;
+        for (std::string_view n : names) known += (known.empty() ? "" : ", ") + std::string(n);
+        err << "orvo view: --backend: unknown back end '" << options.backend << "' (known: "
+            << known << ")\n";
         return kExitScriptError;
     }
     if (options.backend == "sdl") {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/core/variant.h"
@@ -20,6 +21,7 @@
 #include "panorama/plan.h"
 #include "panorama/tour.h"
 #include "view/menu_strip.h"
+#include "view/status_line.h"
 #include "view/viewer_backend.h"
 
 namespace CLI {
@@ -32,13 +34,16 @@ class ActionObject;
 
 struct ViewOptions {
     std::string file;  // a tour (.json) or a picture; "" for the demo tour
+    // The area between the menu strip and the status line; the view is its largest 4:3 part.
     std::int32_t width = 1024;
     std::int32_t height = 768;
+    bool fullScreen = false;
     std::optional<std::int32_t> angle;           // the first heading, instead of the tour's
     std::optional<std::int32_t> cylinderHeight;  // for every panorama, instead of the tour's
     bool stats = false;
     std::string backend = "sdl";
     std::int64_t frames = 0;  // quit after this many frames; 0 runs until the user quits
+    double progressAfter = 0.25;  // a load taking longer than this shows a progress bar
 };
 
 void AddViewOptions(CLI::App& app, ViewOptions& options);
@@ -77,8 +82,24 @@ public:
     void Choose(MenuItem item);
     void Quit();
 
+    void ToggleFullScreen();
+    // One zoom step in or out, as + and - do.
+    void Zoom(bool in);
+
     // State, for the status line and for tests.
     std::size_t CurrentPanorama() const { return current_; }
+    double ZoomFactor() const { return zoom_; }
+    bool FullScreen() const { return fullScreen_; }
+    // The visible view in the window's client pixels, and the control's site there.
+    RECT ViewRect() const { return view_; }
+    RECT SiteRect() const;
+    std::optional<MenuItem> Highlighted() const { return highlighted_; }
+    const StatusLine& Status() const { return status_; }
+    const hosting::PictureBox* StatusBox() const { return statusBox_.get(); }
+    // Each load progress the status line showed: rows decoded, rows in all.
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& ProgressShown() const {
+        return progressShown_;
+    }
     const std::string& Title() const { return title_; }
     bool MenuActive() const { return menuActive_; }
     const std::vector<std::string>& SavedViews() const { return saved_; }
@@ -97,10 +118,19 @@ private:
     std::unique_ptr<Loaded> Load(std::size_t panorama);
     void OnPass();
     void Resize(std::int32_t width, std::int32_t height);
+    void Layout();
+    void HoldPointerOnView();
+    void RestartEngine();
+    void FocusView();
+    void OnHostInput(const backend::InputEvent& e);
     void OnTimedEvent();
     void OnStripPress(std::int16_t button, float xTwips);
     void SetMenuActive(bool active);
     void DrawStrip();
+    void DrawStatus();
+    void Tell(const std::string& message);
+    void OnLoadRows(const std::string& what, double started, std::int64_t done,
+                    std::int64_t total) noexcept;
     void UpdateTitle();
     void ServeSave();
     void PrintStats();
@@ -118,8 +148,20 @@ private:
     std::vector<Checked> checked_;
 
     HWND window_ = 0;
-    std::int32_t viewHeight_ = 0;
+    std::int32_t areaWidth_ = 0, areaHeight_ = 0;  // between the strip and the status line
+    RECT view_{};                                   // the 4:3 part of it, in client pixels
+    double zoom_ = 1;
+    RECT siteShown_{};  // the control's site as last placed
+    bool fullScreen_ = false;
+    HWND port_ = 0;  // the view's window: the control's site inside it is clipped to it
+    com::ComPtr<hosting::PictureBox> bars_;  // black behind the view
     com::ComPtr<hosting::PictureBox> strip_;
+    com::ComPtr<hosting::PictureBox> statusBox_;
+    StatusLine status_;
+    std::optional<MenuItem> highlighted_;
+    std::ostream* err_ = nullptr;
+    double lastProgressDraw_ = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> progressShown_;
     com::Variant viewer_;
     com::ComPtr<hosting::IHostedControl> viewerSite_;
     com::Variant monitor_;
@@ -143,6 +185,8 @@ private:
     std::vector<std::string> saved_;
 
     double nextStats_ = 0;
+    double statsCpu_ = 0;  // the process's processor seconds when the last line was printed
+    std::uint64_t statsPresents_ = 0;
     std::string failure_;
 };
 
