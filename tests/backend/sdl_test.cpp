@@ -206,6 +206,27 @@ TEST_F(SdlDesktop, PresentsArePacedToTheDisplayAndWaitAsleep) {
     EXPECT_LT(used, 0.5 * wall);
 }
 
+// Without a window manager nobody but the back end moves the X window: the server must show
+// it on the whole screen, and back where it was.
+TEST_F(SdlDesktop, FullScreenCoversTheScreenOnTheServerAndGoesBack) {
+    const WindowSnapshot form = ShowFocused(*b_, 0x10010, RECT{100, 80, 420, 320}, "whole");
+    const unsigned long id = b_->XWindowOf(form.hwnd);
+    const auto geometry = [&] {
+        XWindowAttributes a{};
+        Window child = 0;
+        int x = 0, y = 0;
+        XGetWindowAttributes(x_, id, &a);
+        XTranslateCoordinates(x_, id, DefaultRootWindow(x_), 0, 0, &x, &y, &child);
+        return RECT{x, y, x + a.width, y + a.height};
+    };
+    const RECT before = geometry();
+    const RECT screen{0, 0, b_->Screen().width, b_->Screen().height};
+    ASSERT_TRUE(b_->SetFullScreen(form.hwnd, true));
+    EXPECT_TRUE(PumpUntil(*b_, [&] { return geometry() == screen; }));
+    ASSERT_TRUE(b_->SetFullScreen(form.hwnd, false));
+    EXPECT_TRUE(PumpUntil(*b_, [&] { return geometry() == before; }));
+}
+
 TEST(FramePacer, PresentsGoOneARefreshAndALateOneStartsTheSlotsAgain) {
     EXPECT_DOUBLE_EQ(sdl::FramePacer(0).Period(), 1.0 / 60);  // the display reports none
     EXPECT_DOUBLE_EQ(sdl::FramePacer(144).Period(), 1.0 / 144);

@@ -326,12 +326,14 @@ void ViewerHost::Show(std::size_t index, std::optional<std::int32_t> heading) {
 // Stops the run for a new one, which the run loop starts when this one has ended.
 void ViewerHost::RestartEngine() {
     if (meshHeight_ == 0 || restartPending_) return;  // no run yet, or one is coming
-    restartPending_ = true;
     // The new run's device takes its texture from a pending reload of the picture shown.
     if (shown_) {
         com::Variant box{com::ComPtr<com::IDispatch>(shown_->box)};
         com::late::Call(viewer_, "LoadPictureFromPictureBox", {com::Variant::ByRef(box)});
     }
+    // Between two runs (a start on its way) the next run takes the new state as it is.
+    if (com::late::Call(viewer_, "IsEngineRunning").ToBool() != com::VARIANT_TRUE) return;
+    restartPending_ = true;
     com::late::Call(viewer_, "StopEngine");
 }
 
@@ -430,7 +432,7 @@ void ViewerHost::Choose(MenuItem item) {
                 hosting::PixelSizeInTwipsY(site.Bottom - site.Top));
             saveBox_->SetVisible(false);
             saveTarget_ = com::Variant(com::ComPtr<com::IDispatch>(saveBox_));
-            savePresents_ = backend_.Presents();
+            savePass_ = hosting::PassCount();
             com::late::Call(viewer_, "BltToPicBox", {com::Variant::ByRef(saveTarget_)});
             break;
         }
@@ -441,8 +443,10 @@ void ViewerHost::Choose(MenuItem item) {
 }
 
 void ViewerHost::ServeSave() {
-    // The copy is made by the frame after the request, before it presents.
-    if (!saveBox_ || backend_.Presents() <= savePresents_) return;
+    // The copy is made by the frame after the request, before it presents; the frame loop's
+    // next pass comes after that. (The host's own presents, of the strip or the status line,
+    // say nothing of it.)
+    if (!saveBox_ || hosting::PassDepth() < 2 || hosting::PassCount() <= savePass_) return;
     std::string path;
     for (int n = 1;; ++n) {
         path = "orvo-view-" + std::to_string(n) + ".png";

@@ -181,7 +181,7 @@ private:
 
     com::Variant saveTarget_;
     com::ComPtr<hosting::PictureBox> saveBox_;
-    std::uint64_t savePresents_ = 0;
+    std::uint64_t savePass_ = 0;  // the message loop's pass that asked for the copy
     std::vector<std::string> saved_;
 
     double nextStats_ = 0;

@@ -600,6 +600,18 @@ std::uint64_t Sdl::PresentCount() const { return impl_->presents; }
 
 double Sdl::FramePeriod() const { return impl_->pacer.Period(); }
 
+namespace {
+// Moves an SDL window's X window itself. With a window manager this agrees with what the
+// manager does for full screen; without one it is the only thing that happens.
+void PlaceXWindow(SDL_Window* window, const SDL_Rect& root) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    sdl::MoveResizeWindow(info.info.x11.display, info.info.x11.window,
+                          RECT{root.x, root.y, root.x + root.w, root.y + root.h});
+}
+}  // namespace
+
 bool Sdl::SetFullScreen(std::int32_t hwnd, bool on) {
     auto it = impl_->tops.find(hwnd);
     if (it == impl_->tops.end() || !it->second.window) return false;
@@ -608,19 +620,20 @@ bool Sdl::SetFullScreen(std::int32_t hwnd, bool on) {
     // Resize, as the user's resizes do.
     if (on) {
         if (t.windowed) return true;
-        SDL_Rect before{};
+        SDL_Rect before{}, screen{};
         SDL_GetWindowPosition(t.window, &before.x, &before.y);
         SDL_GetWindowSize(t.window, &before.w, &before.h);
-        if (SDL_SetWindowFullscreen(t.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(t.window)), &screen) != 0 ||
+            SDL_SetWindowFullscreen(t.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            return false;
         t.windowed = before;
+        PlaceXWindow(t.window, screen);
         return true;
     }
     if (!t.windowed) return true;
     const SDL_Rect before = *std::exchange(t.windowed, std::nullopt);
     if (SDL_SetWindowFullscreen(t.window, 0) != 0) return false;
-    // A window manager puts the old size back itself; without one nobody does.
-    SDL_SetWindowSize(t.window, before.w, before.h);
-    SDL_SetWindowPosition(t.window, before.x, before.y);
+    PlaceXWindow(t.window, before);
     return true;
 }
 

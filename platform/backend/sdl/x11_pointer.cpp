@@ -39,6 +39,13 @@ X11Pointer::~X11Pointer() {
     if (display_) XCloseDisplay(display_);
 }
 
+void MoveResizeWindow(Display* display, unsigned long window, const RECT& root) {
+    if (!display || !window || root.Right <= root.Left || root.Bottom <= root.Top) return;
+    XMoveResizeWindow(display, window, root.Left, root.Top, unsigned(root.Right - root.Left),
+                      unsigned(root.Bottom - root.Top));
+    XFlush(display);
+}
+
 SIZE X11Pointer::ScreenSize() const {
     const int screen = DefaultScreen(display_);
     return SIZE{DisplayWidth(display_, screen), DisplayHeight(display_, screen)};

@@ -40,6 +40,10 @@ private:
     double restX_ = 0, restY_ = 0;  // fractions of a count from devices that report them
 };
 
+// Puts a top-level X window at a root rectangle on `display` (SDL's own connection, so that
+// SDL hears of the change), as a window manager would: a bare X server has none to do it.
+void MoveResizeWindow(Display* display, unsigned long window, const RECT& root);
+
 // The message a host prints when there is no display (names DISPLAY).
 std::string NoDisplayMessage(const std::string& displayName);
 

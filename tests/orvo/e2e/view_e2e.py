@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """orvo view tried as a new user would, on an X display (Xvfb in CI), driven by xdotool.
 
-    view_e2e.py ORVO CLOSE_WINDOW
+    view_e2e.py ORVO CLOSE_WINDOW PANORAMA
 
 The README's main-job command (orvo view, no arguments) opens the demo tour; relative mouse
 moves turn the view and moving back shows the first view again; the pointer stays on the
 view's centre pixel while held and is free after Escape; Save view writes a PNG that matches
-the window; Resume holds the pointer again; the first left click goes through the door and
-the title changes; Ctrl+Q and the close button end the process with status 0 and the
-pointer free. Screenshots are read from the X window (xwd) and compared by pixels.
+the window; Resume holds the pointer again and Escape still brings the menu after it; the
+first left click goes through the door and the title changes; with another window focused
+the pointer is the user's, and held again when the viewer has the focus back; Ctrl+Q and the
+close button end the process with status 0 and the pointer free. A wide window shows the 4:3
+view between black bars, pixel for pixel what orvo snapshot makes of that size; zoomed 2x it
+shows the middle of a view twice as large; F11 fills the screen and gives the old size back.
+Screenshots are read from the X window (xwd) and compared by pixels.
 Exits 77 (skipped) without a display or the tools.
 """
 import os
@@ -23,7 +27,8 @@ import zlib
 
 SKIP = 77
 STRIP = 24  # the host's menu strip above the view
-WIDTH, HEIGHT = 1024, 768
+STATUS = 20  # the status line under it
+WIDTH, HEIGHT = 1024, 768  # the view of the default window
 
 
 def run(*args):
@@ -89,9 +94,15 @@ def screenshot(window):
     return width, height, rows
 
 
-def view_part(shot):
+def view_part(shot, left=0, top=STRIP, width=WIDTH, height=HEIGHT):
     _, _, rows = shot
-    return [row[:WIDTH] for row in rows[STRIP:HEIGHT]]
+    return [row[left:left + width] for row in rows[top:top + height]]
+
+
+def window_size(window):
+    out = run("xwininfo", "-id", str(window))
+    return (int(re.search(r"Width:\s+(\d+)", out).group(1)),
+            int(re.search(r"Height:\s+(\d+)", out).group(1)))
 
 
 def read_png(path):
@@ -141,17 +152,19 @@ def same_share(a, b):
     return same / total if total else 0.0
 
 
+PANORAMA = ""  # a picture for the views compared with orvo snapshot's
 STARTED = []  # every viewer started, so that a failed run leaves none behind
 
 
 class Viewer:
-    def __init__(self, orvo, folder, env):
-        self.process = subprocess.Popen([orvo, "view"], cwd=folder, env=env,
+    def __init__(self, orvo, folder, env, args=(), view=(0, STRIP, WIDTH, HEIGHT)):
+        self.process = subprocess.Popen([orvo, "view", *args], cwd=folder, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         STARTED.append(self.process)
         self.window = wait_for("the viewer's window", self._find)
         x, y = window_origin(self.window)
-        self.centre = (x + WIDTH // 2, y + STRIP + (HEIGHT - STRIP) // 2)
+        left, top, width, height = view
+        self.centre = (x + left + width // 2, y + top + height // 2)
 
     def _find(self):
         if self.process.poll() is not None:
@@ -189,13 +202,64 @@ def pointer_free():
     return pointer() == (37, 41)
 
 
+def snapshot(orvo, folder, env, name, size):
+    out = os.path.join(folder, name)
+    subprocess.run([orvo, "snapshot", PANORAMA, "-o", out, "--angle", "90", "--height", "700",
+                    "--size", size], check=True, env=env, capture_output=True)
+    return read_png(out)
+
+
+def wide_view_zoom_and_full_screen(orvo, folder, env):
+    print("== a 1280 x 600 window shows an 800 x 600 view between black bars, as orvo snapshot")
+    view = (240, STRIP, 800, 600)
+    v = Viewer(orvo, folder, env, [PANORAMA, "--angle", "90", "--height", "700",
+                                   "--size", "1280x600"], view)
+    wait_for("the pointer on the view's centre", v.held, 5)
+    time.sleep(0.5)
+    shot = screenshot(v.window)
+    check(shot[0] == 1280 and shot[1] == STRIP + 600 + STATUS,
+          "the window is %dx%d" % (shot[0], shot[1]))
+    shown = view_part(shot, *view)
+    exact = snapshot(orvo, folder, env, "exact.png", "800x600")
+    check(shown == exact, "the view differs from orvo snapshot's (%.4f of pixels equal)"
+          % same_share(shown, exact))
+    bars = view_part(shot, 0, STRIP, 240, 600) + view_part(shot, 1040, STRIP, 240, 600)
+    check(all(p == 0 for row in bars for p in row), "the bars are not black")
+
+    print("== zoomed 2x it shows the middle of a view twice as large, pixel for pixel")
+    xdotool("key", "plus")
+    xdotool("key", "KP_Add")
+    time.sleep(1.5)
+    check(v.held(), "the pointer left the view's centre when zoomed")
+    zoomed = view_part(screenshot(v.window), *view)
+    large = snapshot(orvo, folder, env, "large.png", "1600x1200")
+    middle = [row[400:1200] for row in large[300:900]]
+    check(zoomed == middle, "the zoomed view differs from the middle of a larger one "
+          "(%.4f of pixels equal)" % same_share(zoomed, middle))
+
+    print("== F11 fills the screen and gives the window its size back")
+    screen = tuple(int(n) for n in re.search(r"dimensions:\s+(\d+)x(\d+)",
+                                              run("xdpyinfo")).groups())
+    xdotool("key", "F11")
+    wait_for("the window on the whole screen", lambda: window_size(v.window) == screen, 10)
+    xdotool("key", "F11")
+    wait_for("the window back at its size",
+             lambda: window_size(v.window) == (1280, STRIP + 600 + STATUS), 10)
+    xdotool("key", "ctrl+q")
+    status = v.finish()
+    check(status == 0, "Ctrl+Q ended with status %d: %s" % (status, v.process.stderr.read()))
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         print(__doc__)
         return 2
     orvo, close_window = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    if not os.environ.get("DISPLAY") or not all(shutil.which(t) for t in ("xdotool", "xwd", "xwininfo")):
-        print("skipped: needs DISPLAY, xdotool, xwd and xwininfo")
+    global PANORAMA
+    PANORAMA = os.path.abspath(sys.argv[3])
+    tools = ("xdotool", "xwd", "xwininfo", "xdpyinfo", "xlogo")
+    if not os.environ.get("DISPLAY") or not all(shutil.which(t) for t in tools):
+        print("skipped: needs DISPLAY, " + ", ".join(tools))
         return SKIP
     folder = tempfile.mkdtemp(prefix="orvo-e2e-")
     env = dict(os.environ, ORVO_REGISTRY=os.path.join(folder, "registry"))
@@ -236,13 +300,39 @@ def main():
     share = same_share(png, shown)
     check(share > 0.999, "the saved view differs from the window (%.4f of pixels equal)" % share)
 
-    print("== Resume holds the pointer again; the first left click goes through the door")
+    print("== Resume holds the pointer again, and Escape still brings the menu after it")
     xdotool("mousemove", "--window", v.window, 40, STRIP // 2)
     xdotool("click", 1)
     wait_for("the pointer held again", v.held, 5)
     v.wait_title("Meadow - Door to the Harbour - orvo")
+    xdotool("key", "Escape")
+    wait_for("the pointer free after Escape", pointer_free, 5)
+    xdotool("mousemove", "--window", v.window, WIDTH // 2, STRIP + HEIGHT // 2)
+    xdotool("click", 1)
+    wait_for("the pointer held after a click on the view", v.held, 5)
+
+    print("== the first left click goes through the door")
+    v.wait_title("Meadow - Door to the Harbour - orvo")
     xdotool("click", 1)
     v.wait_title("Harbour - Door to the Dunes - orvo")
+
+    print("== with another window focused the pointer is the user's; focus back: held again")
+    other = subprocess.Popen(["xlogo", "-geometry", "200x200+1060+100"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    STARTED.append(other)
+    logo = wait_for("the other window", lambda: (xdotool("search", "--sync", "--pid",
+                                                         other.pid, "--name", "xlogo")
+                                                 .split() or [None])[0])
+    xdotool("windowfocus", "--sync", logo)
+    time.sleep(0.3)
+    xdotool("mousemove", 1120, 160)
+    time.sleep(0.5)
+    check(pointer() == (1120, 160),
+          "the pointer was taken back while another window had the focus: %s" % (pointer(),))
+    xdotool("windowfocus", "--sync", v.window)
+    wait_for("the pointer held again with the focus back", v.held, 5)
+    other.kill()
+    other.wait()
 
     print("== Ctrl+Q ends it with status 0 and the pointer free")
     xdotool("key", "ctrl+q")
@@ -258,6 +348,8 @@ def main():
     status = v.finish()
     check(status == 0, "the close button ended with status %d: %s" % (status, v.process.stderr.read()))
     check(pointer_free(), "the pointer is not free after the close button")
+
+    wide_view_zoom_and_full_screen(orvo, folder, env)
 
     shutil.rmtree(folder, ignore_errors=True)
     print("all good")
