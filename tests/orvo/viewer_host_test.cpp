@@ -504,25 +504,30 @@ TEST_F(ViewerHostTest, TheStatusLineTellsOfSavesHotspotsAndAPanoramaThatCannotBe
     imaging::Image image{400, 300, std::vector<std::uint32_t>(400 * 300, 0xFF808080)};
     std::string error;
     ASSERT_TRUE(imaging::WritePng(dir.File("a.png"), image, error)) << error;
-    std::filesystem::copy_file(ORVO_IMAGING_FIXTURES "/truncated.jpg", dir.File("b.jpg"));
+    ASSERT_TRUE(imaging::WritePng(dir.File("b.png"), image, error)) << error;
     const Tour tour = ParseTour(
         R"({"panoramas": [{"name": "A", "picture": "a.png", "heading": 90, "hotspots": [
              {"index": 1, "rect": [80, 100, 40, 100], "pointer": 2, "title": "Way out",
-              "leadsTo": "B"}]}, {"name": "B", "picture": "b.jpg"}]})",
+              "leadsTo": "B"}]}, {"name": "B", "picture": "b.png"}]})",
         dir.File("t.json"));
     const int status = Play(
         tour, {Frames(3),
                [&](ViewerHost& h) {
                    EXPECT_EQ(h.Status().Text(), "Way out");
+                   // B's picture is spoilt after the tour was checked.
+                   std::filesystem::copy_file(ORVO_IMAGING_FIXTURES "/truncated.png",
+                                              dir.File("b.png"),
+                                              std::filesystem::copy_options::overwrite_existing);
                    Press(PicMain(h), 1);
                    return true;
                },
                [&](ViewerHost& h) { return h.Status().Text() != "Way out"; },
                [&](ViewerHost& h) {
                    // Told at once, on the status line and on standard error; A stays.
-                   const std::string why =
-                       "cannot go to B: " + dir.File("b.jpg") + ": truncated JPEG data";
-                   EXPECT_EQ(h.Status().Text(), why);
+                   const std::string why = h.Status().Text();
+                   EXPECT_EQ(why.rfind("cannot go to B: " + dir.File("b.png") + ": ", 0), 0u)
+                       << why;
+                   EXPECT_EQ(why.find("0x"), std::string::npos) << why;
                    EXPECT_EQ(err.str(), "orvo: " + why + "\n");
                    EXPECT_EQ(h.CurrentPanorama(), 0u);
                    Key(27);
@@ -653,7 +658,7 @@ TEST_F(ViewerHostTest, ViewCommandStatuses) {
     v.file = ORVO_IMAGING_FIXTURES "/truncated.jpg";
     e.str("");
     EXPECT_EQ(RunView(v, o, e), 1);
-    EXPECT_NE(e.str().find("orvo: cannot show " ORVO_IMAGING_FIXTURES "/truncated.jpg: "),
+    EXPECT_NE(e.str().find("orvo: " ORVO_IMAGING_FIXTURES "/truncated.jpg: truncated JPEG data\n"),
               std::string::npos)
         << e.str();
     EXPECT_EQ(e.str().find("0x"), std::string::npos) << e.str();
