@@ -16,9 +16,9 @@ TEST(ViewGeometry, TheLargest43PartIsCentredWithBarsBesideOrAbove) {
         {1024, 768, {0, 0, 1024, 768}},    // 4:3 already
         {1280, 600, {240, 0, 1040, 600}},  // wide: bars beside
         {1024, 744, {16, 0, 1008, 744}},
-        {600, 800, {0, 175, 600, 625}},    // tall: bars above and below
+        {600, 800, {0, 175, 600, 625}},  // tall: bars above and below
         {1920, 1080, {240, 0, 1680, 1080}},
-        {1, 1, {0, 0, 1, 1}},              // never empty
+        {1, 1, {0, 0, 1, 1}},  // never empty
         {0, 500, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(FourThreeArea(c.w, c.h), c.want) << c.w << "x" << c.h;

@@ -282,85 +282,83 @@ TEST_F(ViewerHostTest, EscapeWorksAfterResumeAndTheMenuWorksFromTheKeyboard) {
     const auto keyUp = [&](std::int32_t code) {
         screen->InjectInput({backend::InputEvent::Kind::KeyUp, 0, 0, 0, 0, 0, code, 0});
     };
-    const int status = Play(
-        Demo(), {
-                    Frames(2),
-                    [&](ViewerHost&) {
-                        Key(27);
-                        return true;
-                    },
-                    [&](ViewerHost& h) { return h.MenuActive(); },
-                    [&](ViewerHost& h) {
-                        Press(h.Strip()->hWnd(), 1, 10, 10);  // Resume
-                        return true;
-                    },
-                    [&](ViewerHost& h) { return !h.MenuActive(); },
-                    [&](ViewerHost&) {
-                        EXPECT_TRUE(screen->CursorClip());
-                        Key(27);  // the view has the keyboard again
-                        return true;
-                    },
-                    [&](ViewerHost& h) { return h.MenuActive(); },
-                    [&](ViewerHost& h) {
-                        EXPECT_EQ(h.Highlighted(), MenuItem::Resume);
-                        // The pointer over an item highlights it; the arrows move on from it,
-                        // round the strip, and do not turn the view.
-                        screen->InjectInput({backend::InputEvent::Kind::MouseMove,
-                                             h.Strip()->hWnd(), 0, 0, 150, 10, 0, 0});
-                        return true;
-                    },
-                    [&](ViewerHost& h) { return h.Highlighted() == MenuItem::SaveView; },
-                    [&](ViewerHost& h) {
-                        const std::string title = h.Title();
-                        for (int i = 0; i < 3; ++i) Key(kKeyRight);
-                        keyUp(kKeyRight);
-                        return true;
-                    },
-                    [&](ViewerHost& h) { return h.Highlighted() == MenuItem::Resume; },
-                    Frames(3),
-                    [&](ViewerHost& h) {
-                        EXPECT_EQ(h.Title(), "Meadow - Door to the Harbour - orvo");
-                        Key(kKeyLeft);
-                        Key(kKeyLeft);
-                        return true;
-                    },
-                    [&](ViewerHost& h) { return h.Highlighted() == MenuItem::Quit; },
-                    [&](ViewerHost&) {
-                        Key(kKeyEnter);
-                        return true;
-                    },
-                });
+    const int status =
+        Play(Demo(), {
+                         Frames(2),
+                         [&](ViewerHost&) {
+                             Key(27);
+                             return true;
+                         },
+                         [&](ViewerHost& h) { return h.MenuActive(); },
+                         [&](ViewerHost& h) {
+                             Press(h.Strip()->hWnd(), 1, 10, 10);  // Resume
+                             return true;
+                         },
+                         [&](ViewerHost& h) { return !h.MenuActive(); },
+                         [&](ViewerHost&) {
+                             EXPECT_TRUE(screen->CursorClip());
+                             Key(27);  // the view has the keyboard again
+                             return true;
+                         },
+                         [&](ViewerHost& h) { return h.MenuActive(); },
+                         [&](ViewerHost& h) {
+                             EXPECT_EQ(h.Highlighted(), MenuItem::Resume);
+                             // The pointer over an item highlights it; the arrows move on from it,
+                             // round the strip, and do not turn the view.
+                             screen->InjectInput({backend::InputEvent::Kind::MouseMove,
+                                                  h.Strip()->hWnd(), 0, 0, 150, 10, 0, 0});
+                             return true;
+                         },
+                         [&](ViewerHost& h) { return h.Highlighted() == MenuItem::SaveView; },
+                         [&](ViewerHost&) {
+                             for (int i = 0; i < 3; ++i) Key(kKeyRight);
+                             keyUp(kKeyRight);
+                             return true;
+                         },
+                         [&](ViewerHost& h) { return h.Highlighted() == MenuItem::Resume; },
+                         Frames(3),
+                         [&](ViewerHost& h) {
+                             EXPECT_EQ(h.Title(), "Meadow - Door to the Harbour - orvo");
+                             Key(kKeyLeft);
+                             Key(kKeyLeft);
+                             return true;
+                         },
+                         [&](ViewerHost& h) { return h.Highlighted() == MenuItem::Quit; },
+                         [&](ViewerHost&) {
+                             Key(kKeyEnter);
+                             return true;
+                         },
+                     });
     EXPECT_EQ(status, 0) << errors;
 }
 
 TEST_F(ViewerHostTest, HeldArrowKeysTurnTheViewUntilTheyAreLetGo) {
     backend::Pixels stopped;
-    const int status = Play(
-        Demo(), {
-                    Frames(2),
-                    [&](ViewerHost&) {
-                        screen->InjectInput(
-                            {backend::InputEvent::Kind::KeyDown, 0, 0, 0, 0, 0, kKeyRight, 0});
-                        return true;
-                    },
-                    [&](ViewerHost& h) { return h.Title() == "Meadow - orvo"; },
-                    [&](ViewerHost&) {
-                        screen->InjectInput(
-                            {backend::InputEvent::Kind::KeyUp, 0, 0, 0, 0, 0, kKeyRight, 0});
-                        return true;
-                    },
-                    Frames(2),
-                    [&](ViewerHost&) {
-                        stopped = ViewOnScreen();
-                        return true;
-                    },
-                    Frames(3),
-                    [&](ViewerHost& h) {
-                        EXPECT_EQ(ViewOnScreen().data, stopped.data);
-                        h.Quit();
-                        return true;
-                    },
-                });
+    const int status = Play(Demo(), {
+                                        Frames(2),
+                                        [&](ViewerHost&) {
+                                            screen->InjectInput({backend::InputEvent::Kind::KeyDown,
+                                                                 0, 0, 0, 0, 0, kKeyRight, 0});
+                                            return true;
+                                        },
+                                        [&](ViewerHost& h) { return h.Title() == "Meadow - orvo"; },
+                                        [&](ViewerHost&) {
+                                            screen->InjectInput({backend::InputEvent::Kind::KeyUp,
+                                                                 0, 0, 0, 0, 0, kKeyRight, 0});
+                                            return true;
+                                        },
+                                        Frames(2),
+                                        [&](ViewerHost&) {
+                                            stopped = ViewOnScreen();
+                                            return true;
+                                        },
+                                        Frames(3),
+                                        [&](ViewerHost& h) {
+                                            EXPECT_EQ(ViewOnScreen().data, stopped.data);
+                                            h.Quit();
+                                            return true;
+                                        },
+                                    });
     EXPECT_EQ(status, 0) << errors;
 }
 
@@ -370,15 +368,16 @@ TEST_F(ViewerHostTest, AWideWindowShowsTheSameUnstretchedViewWithBarsBeside) {
     options.width = 800;
     options.height = 600;
     backend::Pixels exact;
-    EXPECT_EQ(Play(Demo(), {Frames(3),
-                            [&](ViewerHost& h) {
-                                EXPECT_EQ(h.ViewRect(),
-                                          (RECT{0, kMenuStripHeight, 800, kMenuStripHeight + 600}));
-                                exact = OnScreen(h.ViewRect());
-                                h.Quit();
-                                return true;
-                            }}),
-              0)
+    EXPECT_EQ(
+        Play(Demo(),
+             {Frames(3),
+              [&](ViewerHost& h) {
+                  EXPECT_EQ(h.ViewRect(), (RECT{0, kMenuStripHeight, 800, kMenuStripHeight + 600}));
+                  exact = OnScreen(h.ViewRect());
+                  h.Quit();
+                  return true;
+              }}),
+        0)
         << errors;
     options.width = 1280;
     EXPECT_EQ(Play(Demo(), {Frames(3),
@@ -414,47 +413,46 @@ TEST_F(ViewerHostTest, ZoomMagnifiesTheMiddleOfTheViewAndKeepsItsCentre) {
     options.width = kWidth;
     options.height = kHeight;
     const auto wheel = [&](std::int32_t notches) {
-        screen->InjectInput(
-            {backend::InputEvent::Kind::Wheel, 0, 0, 0, 0, 0, 0, notches * 120});
+        screen->InjectInput({backend::InputEvent::Kind::Wheel, 0, 0, 0, 0, 0, 0, notches * 120});
     };
     const int status = Play(
-        Demo(), {Frames(2),
-                 [&](ViewerHost&) {
-                     Key(kKeyPlus);
-                     Key(kKeyPadPlus);
-                     return true;
-                 },
-                 [&](ViewerHost& h) { return h.ZoomFactor() == 2; },
-                 Frames(3),
-                 [&](ViewerHost& h) {
-                     EXPECT_EQ(h.SiteRect(), (RECT{-kWidth / 2, kMenuStripHeight - kHeight / 2,
-                                                   kWidth + kWidth / 2,
-                                                   kMenuStripHeight + kHeight + kHeight / 2}));
-                     EXPECT_EQ(ViewOnScreen().data, large.data);
-                     // The pointer, and so the hotspot test, stay on the view's centre.
-                     EXPECT_EQ(screen->CursorClip(),
-                               std::optional(RECT{kWidth / 2, kMenuStripHeight + kHeight / 2,
-                                                  kWidth / 2 + 1, kMenuStripHeight + kHeight / 2 + 1}));
-                     EXPECT_EQ(h.Title(), "Meadow - Door to the Harbour - orvo");
-                     EXPECT_EQ(h.Status().RightText(), "zoom 2x");
-                     // The strip and the status line are not drawn over.
-                     EXPECT_EQ(screen->Screen().at(2, 2) & 0xFFFFFF,
-                               h.Strip()->ImagePixels().at(2, 2) & 0xFFFFFF);
-                     wheel(3);  // 3x, 4x, and no further
-                     return true;
-                 },
-                 [&](ViewerHost& h) { return h.ZoomFactor() == 4; },
-                 [&](ViewerHost&) {
-                     Key(kKeyMinus);
-                     Key(kKeyPadMinus);
-                     wheel(-1);
-                     return true;
-                 },
-                 [&](ViewerHost& h) { return h.ZoomFactor() == 1.5; },
-                 [&](ViewerHost& h) {
-                     h.Quit();
-                     return true;
-                 }});
+        Demo(),
+        {Frames(2),
+         [&](ViewerHost&) {
+             Key(kKeyPlus);
+             Key(kKeyPadPlus);
+             return true;
+         },
+         [&](ViewerHost& h) { return h.ZoomFactor() == 2; }, Frames(3),
+         [&](ViewerHost& h) {
+             EXPECT_EQ(h.SiteRect(),
+                       (RECT{-kWidth / 2, kMenuStripHeight - kHeight / 2, kWidth + kWidth / 2,
+                             kMenuStripHeight + kHeight + kHeight / 2}));
+             EXPECT_EQ(ViewOnScreen().data, large.data);
+             // The pointer, and so the hotspot test, stay on the view's centre.
+             EXPECT_EQ(screen->CursorClip(),
+                       std::optional(RECT{kWidth / 2, kMenuStripHeight + kHeight / 2,
+                                          kWidth / 2 + 1, kMenuStripHeight + kHeight / 2 + 1}));
+             EXPECT_EQ(h.Title(), "Meadow - Door to the Harbour - orvo");
+             EXPECT_EQ(h.Status().RightText(), "zoom 2x");
+             // The strip and the status line are not drawn over.
+             EXPECT_EQ(screen->Screen().at(2, 2) & 0xFFFFFF,
+                       h.Strip()->ImagePixels().at(2, 2) & 0xFFFFFF);
+             wheel(3);  // 3x, 4x, and no further
+             return true;
+         },
+         [&](ViewerHost& h) { return h.ZoomFactor() == 4; },
+         [&](ViewerHost&) {
+             Key(kKeyMinus);
+             Key(kKeyPadMinus);
+             wheel(-1);
+             return true;
+         },
+         [&](ViewerHost& h) { return h.ZoomFactor() == 1.5; },
+         [&](ViewerHost& h) {
+             h.Quit();
+             return true;
+         }});
     EXPECT_EQ(status, 0) << errors;
 }
 
@@ -466,37 +464,36 @@ TEST_F(ViewerHostTest, F11AndTheMenuItemPutTheWindowOnTheWholeScreenAndBack) {
     };
     const SIZE windowed{kWidth, kMenuStripHeight + kHeight + kStatusLineHeight};
     const SIZE whole{screen->Screen().width, screen->Screen().height};
-    const int status = Play(
-        Demo(), {Frames(2),
-                 [&](ViewerHost& h) {
-                     EXPECT_EQ(clientSize(h.Window()), windowed);
-                     Key(kKeyF11);
-                     return true;
-                 },
-                 [&](ViewerHost& h) { return clientSize(h.Window()) == whole; },
-                 Frames(2),
-                 [&](ViewerHost& h) {
-                     EXPECT_TRUE(h.FullScreen());
-                     // 1280 x 980 between the strip and the status line: a 1280 x 960 view.
-                     EXPECT_EQ(h.ViewRect(), (RECT{0, kMenuStripHeight + 10, 1280,
-                                                   kMenuStripHeight + 970}));
-                     EXPECT_EQ(screen->CursorClip(),
-                               std::optional(RECT{640, kMenuStripHeight + 490, 641,
-                                                  kMenuStripHeight + 491}));
-                     Key(27);
-                     return true;
-                 },
-                 [&](ViewerHost& h) { return h.MenuActive(); },
-                 [&](ViewerHost& h) {
-                     h.Choose(MenuItem::FullScreen);
-                     return true;
-                 },
-                 [&](ViewerHost& h) { return clientSize(h.Window()) == windowed; },
-                 [&](ViewerHost& h) {
-                     EXPECT_FALSE(h.FullScreen());
-                     h.Quit();
-                     return true;
-                 }});
+    const int status =
+        Play(Demo(), {Frames(2),
+                      [&](ViewerHost& h) {
+                          EXPECT_EQ(clientSize(h.Window()), windowed);
+                          Key(kKeyF11);
+                          return true;
+                      },
+                      [&](ViewerHost& h) { return clientSize(h.Window()) == whole; }, Frames(2),
+                      [&](ViewerHost& h) {
+                          EXPECT_TRUE(h.FullScreen());
+                          // 1280 x 980 between the strip and the status line: a 1280 x 960 view.
+                          EXPECT_EQ(h.ViewRect(),
+                                    (RECT{0, kMenuStripHeight + 10, 1280, kMenuStripHeight + 970}));
+                          EXPECT_EQ(screen->CursorClip(),
+                                    std::optional(RECT{640, kMenuStripHeight + 490, 641,
+                                                       kMenuStripHeight + 491}));
+                          Key(27);
+                          return true;
+                      },
+                      [&](ViewerHost& h) { return h.MenuActive(); },
+                      [&](ViewerHost& h) {
+                          h.Choose(MenuItem::FullScreen);
+                          return true;
+                      },
+                      [&](ViewerHost& h) { return clientSize(h.Window()) == windowed; },
+                      [&](ViewerHost& h) {
+                          EXPECT_FALSE(h.FullScreen());
+                          h.Quit();
+                          return true;
+                      }});
     EXPECT_EQ(status, 0) << errors;
 }
 
@@ -511,39 +508,38 @@ TEST_F(ViewerHostTest, TheStatusLineTellsOfSavesHotspotsAndAPanoramaThatCannotBe
               "leadsTo": "B"}]}, {"name": "B", "picture": "b.png"}]})",
         dir.File("t.json"));
     const int status = Play(
-        tour, {Frames(3),
-               [&](ViewerHost& h) {
-                   EXPECT_EQ(h.Status().Text(), "Way out");
-                   // B's picture is spoilt after the tour was checked.
-                   std::filesystem::copy_file(ORVO_IMAGING_FIXTURES "/truncated.png",
-                                              dir.File("b.png"),
-                                              std::filesystem::copy_options::overwrite_existing);
-                   Press(PicMain(h), 1);
-                   return true;
-               },
-               [&](ViewerHost& h) { return h.Status().Text() != "Way out"; },
-               [&](ViewerHost& h) {
-                   // Told at once, on the status line and on standard error; A stays.
-                   const std::string why = h.Status().Text();
-                   EXPECT_EQ(why.rfind("cannot go to B: " + dir.File("b.png") + ": ", 0), 0u)
-                       << why;
-                   EXPECT_EQ(why.find("0x"), std::string::npos) << why;
-                   EXPECT_EQ(err.str(), "orvo: " + why + "\n");
-                   EXPECT_EQ(h.CurrentPanorama(), 0u);
-                   Key(27);
-                   return true;
-               },
-               [&](ViewerHost& h) { return h.MenuActive(); },
-               [&](ViewerHost& h) {
-                   h.Choose(MenuItem::SaveView);
-                   return true;
-               },
-               [&](ViewerHost& h) { return !h.SavedViews().empty(); },
-               [&](ViewerHost& h) {
-                   EXPECT_EQ(h.Status().Text(), "saved orvo-view-1.png");
-                   h.Quit();
-                   return true;
-               }});
+        tour,
+        {Frames(3),
+         [&](ViewerHost& h) {
+             EXPECT_EQ(h.Status().Text(), "Way out");
+             // B's picture is spoilt after the tour was checked.
+             std::filesystem::copy_file(ORVO_IMAGING_FIXTURES "/truncated.png", dir.File("b.png"),
+                                        std::filesystem::copy_options::overwrite_existing);
+             Press(PicMain(h), 1);
+             return true;
+         },
+         [&](ViewerHost& h) { return h.Status().Text() != "Way out"; },
+         [&](ViewerHost& h) {
+             // Told at once, on the status line and on standard error; A stays.
+             const std::string why = h.Status().Text();
+             EXPECT_EQ(why.rfind("cannot go to B: " + dir.File("b.png") + ": ", 0), 0u) << why;
+             EXPECT_EQ(why.find("0x"), std::string::npos) << why;
+             EXPECT_EQ(err.str(), "orvo: " + why + "\n");
+             EXPECT_EQ(h.CurrentPanorama(), 0u);
+             Key(27);
+             return true;
+         },
+         [&](ViewerHost& h) { return h.MenuActive(); },
+         [&](ViewerHost& h) {
+             h.Choose(MenuItem::SaveView);
+             return true;
+         },
+         [&](ViewerHost& h) { return !h.SavedViews().empty(); },
+         [&](ViewerHost& h) {
+             EXPECT_EQ(h.Status().Text(), "saved orvo-view-1.png");
+             h.Quit();
+             return true;
+         }});
     EXPECT_EQ(status, 0) << errors;
 }
 
@@ -552,20 +548,20 @@ TEST_F(ViewerHostTest, ALoadThatTakesAWhileShowsItsRowsInTheStatusLine) {
     std::string error;
     ASSERT_TRUE(imaging::WritePng(dir.File("slow.png"), image, error)) << error;
     options.progressAfter = 0;  // every load counts as slow
-    const int status = Play(SinglePictureTour(dir.File("slow.png")),
-                            {Frames(2), [&](ViewerHost& h) {
-                                 const auto& shown = h.ProgressShown();
-                                 EXPECT_GE(shown.size(), 2u);
-                                 for (std::size_t i = 1; i < shown.size(); ++i)
-                                     EXPECT_GT(shown[i].first, shown[i - 1].first);
-                                 if (!shown.empty()) {
-                                     EXPECT_EQ(shown.back(), (std::pair<std::int64_t, std::int64_t>{
-                                                                 300, 300}));
-                                 }
-                                 EXPECT_EQ(h.Status().Text(), "");  // the bar is gone
-                                 h.Quit();
-                                 return true;
-                             }});
+    const int status =
+        Play(SinglePictureTour(dir.File("slow.png")),
+             {Frames(2), [&](ViewerHost& h) {
+                  const auto& shown = h.ProgressShown();
+                  EXPECT_GE(shown.size(), 2u);
+                  for (std::size_t i = 1; i < shown.size(); ++i)
+                      EXPECT_GT(shown[i].first, shown[i - 1].first);
+                  if (!shown.empty()) {
+                      EXPECT_EQ(shown.back(), (std::pair<std::int64_t, std::int64_t>{300, 300}));
+                  }
+                  EXPECT_EQ(h.Status().Text(), "");  // the bar is gone
+                  h.Quit();
+                  return true;
+              }});
     EXPECT_EQ(status, 0) << errors;
 }
 
@@ -677,9 +673,8 @@ TEST_F(ViewerHostTest, StatsPrintALineASecond) {
     };
     std::ostringstream said;
     ASSERT_EQ(host.Run(said), 0) << said.str();
-    const std::regex line(
-        R"(fps \d+\.\d  render \d+\.\d ms  present \d+\.\d ms  wait \d+\.\d ms  )"
-        R"(cpu \d+\.\d %  presented [1-9]\d*\n)");
+    const std::regex line(R"(fps \d+\.\d  render \d+\.\d ms  present \d+\.\d ms  wait \d+\.\d ms  )"
+                          R"(cpu \d+\.\d %  presented [1-9]\d*\n)");
     EXPECT_TRUE(std::regex_match(o.str(), line)) << o.str();
 }
 

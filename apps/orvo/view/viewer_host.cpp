@@ -26,8 +26,8 @@
 #include "hosting/units.h"
 #include "hosting/user_control.h"
 #include "imaging/picture_file.h"
-#include "panorama/viewer_picture.h"
 #include "imaging/row_progress.h"
+#include "panorama/viewer_picture.h"
 #include "user32/user32.h"
 
 namespace orvo {
@@ -255,10 +255,10 @@ std::unique_ptr<ViewerHost::Loaded> ViewerHost::Load(std::size_t index) {
     {
         const double started = backend_.Now();
         const std::string what = fs::path(p.picture).filename().string();
-        imaging::ScopedRowProgress progress([this, what, started](std::int64_t done,
-                                                                  std::int64_t total) {
-            OnLoadRows(what, started, done, total);
-        });
+        imaging::ScopedRowProgress progress(
+            [this, what, started](std::int64_t done, std::int64_t total) {
+                OnLoadRows(what, started, done, total);
+            });
         const bool read = MakeViewerPicture(p.picture, plan.layout, picture, error);
         if (status_.SetProgress(std::nullopt, 0, "")) DrawStatus();
         // The message names the file and what is wrong with it.
@@ -363,7 +363,8 @@ void ViewerHost::OnPass() {
             UpdateTitle();
         }
     }
-    if (status_.SetHotspot(hotspotTitle_) | status_.Tick(backend_.Now())) DrawStatus();
+    const bool titleChanged = status_.SetHotspot(hotspotTitle_);
+    if (status_.Tick(backend_.Now()) || titleChanged) DrawStatus();
     if (options_.stats) PrintStats();
     if (onPass) onPass(*this);
     backend_.PassEnded();
@@ -538,7 +539,9 @@ namespace {
 double ProcessCpuSeconds() {
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+    };
     return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 }  // namespace
@@ -669,8 +672,8 @@ int RunView(const ViewOptions& options, std::ostream& out, std::ostream& err) {
     if (std::find(names.begin(), names.end(), options.backend) == names.end()) {
         std::string known;
         for (std::string_view n : names) known += (known.empty() ? "" : ", ") + std::string(n);
-        err << "orvo view: --backend: unknown back end '" << options.backend << "' (known: "
-            << known << ")\n";
+        err << "orvo view: --backend: unknown back end '" << options.backend
+            << "' (known: " << known << ")\n";
         return kExitScriptError;
     }
     if (options.backend == "sdl") {

@@ -149,7 +149,7 @@ private:
 
     HWND window_ = 0;
     std::int32_t areaWidth_ = 0, areaHeight_ = 0;  // between the strip and the status line
-    RECT view_{};                                   // the 4:3 part of it, in client pixels
+    RECT view_{};                                  // the 4:3 part of it, in client pixels
     double zoom_ = 1;
     RECT siteShown_{};  // the control's site as last placed
     bool fullScreen_ = false;

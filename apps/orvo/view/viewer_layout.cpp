@@ -24,7 +24,8 @@ RECT ViewerHost::SiteRect() const {
 // which clips it.
 void ViewerHost::Layout() {
     const RECT area = FourThreeArea(areaWidth_, areaHeight_);
-    view_ = RECT{area.Left, area.Top + kMenuStripHeight, area.Right, area.Bottom + kMenuStripHeight};
+    view_ =
+        RECT{area.Left, area.Top + kMenuStripHeight, area.Right, area.Bottom + kMenuStripHeight};
     const RECT local{0, 0, view_.Right - view_.Left, view_.Bottom - view_.Top};
     // A zoom that no longer fits the larger view steps down until it does.
     while (zoom_ > 1 && !ZoomedSite(local, zoom_)) zoom_ = NextZoom(local, zoom_, false);
@@ -42,9 +43,9 @@ void ViewerHost::Layout() {
     if (viewerSite_) {
         const RECT site = SiteRect();
         const RECT before = siteShown_;
-        const com::HRESULT hr = viewerSite_->MoveSite(
-            RECT{site.Left - view_.Left, site.Top - view_.Top, site.Right - view_.Left,
-                 site.Bottom - view_.Top});
+        const com::HRESULT hr =
+            viewerSite_->MoveSite(RECT{site.Left - view_.Left, site.Top - view_.Top,
+                                       site.Right - view_.Left, site.Bottom - view_.Top});
         if (com::Failed(hr)) com::Raise(hr, com::TakeErrorInfo(hr));
         siteShown_ = site;
         // The control sizes its drawing when a run starts and stretches it to a site of
@@ -55,7 +56,6 @@ void ViewerHost::Layout() {
     }
     HoldPointerOnView();
 }
-
 
 // The clip was made for the view's old place and size: hold the pointer on the new centre.
 void ViewerHost::HoldPointerOnView() {
@@ -73,8 +73,8 @@ void ViewerHost::Zoom(bool in) {
     }
     zoom_ = next;
     Layout();
-    if (status_.Say("zoom " + ZoomText(zoom_), backend_.Now()) | status_.SetZoom(zoom_))
-        DrawStatus();
+    const bool zoomChanged = status_.SetZoom(zoom_);
+    if (status_.Say("zoom " + ZoomText(zoom_), backend_.Now()) || zoomChanged) DrawStatus();
 }
 
 // The back end sends the new size as a Resize, which lays the window out again.
