@@ -9,6 +9,7 @@
 #include "dx7/d3d/raster.h"
 #include "dx7/d3d/setup.h"
 #include "dx7/d3d/texture_formats.h"
+#include "dx7/ddraw/device_surface.h"
 #include "dx7/ddraw/surface.h"
 #include "dx7/fault.h"
 #include "dx7/math/matrix.h"
@@ -37,31 +38,35 @@ Direct3DDevice7::Direct3DDevice7(DirectDrawSurface7* target)
 Direct3DDevice7::~Direct3DDevice7() { Finish(); }
 
 void Direct3DDevice7::Claim(DirectDrawSurface7* surface) {
-    dx7::PendingDrawing* other = surface->Pending();
+    dx7::DeviceSurface s(*surface);
+    dx7::PendingDrawing* other = s.Pending();
     if (other == this) return;
     if (other) other->Finish();
-    surface->SetPending(this);
+    s.SetPending(this);
 }
 
 void Direct3DDevice7::Finish() {
     const dx7::TimedScope timed(dx7::TimedWork::Drawing);
     // Released first, so that nothing the rasterization reads finishes this device again.
-    if (target_->Pending() == this) target_->SetPending(nullptr);
-    for (const auto& t : recordedTextures_)
-        if (t->Pending() == this) t->SetPending(nullptr);
+    dx7::DeviceSurface target(*target_);
+    if (target.Pending() == this) target.SetPending(nullptr);
+    for (const auto& t : recordedTextures_) {
+        dx7::DeviceSurface texture(*t);
+        if (texture.Pending() == this) texture.SetPending(nullptr);
+    }
     if (recording_.Empty()) {
         recordedTextures_.clear();
         return;
     }
     // The same frame as the last one, onto a target nobody wrote since: its pixels are there.
-    if (target_->ContentStamp() == targetStamp_ && recording_.RepeatsLast()) {
+    if (target.ContentStamp() == targetStamp_ && recording_.RepeatsLast()) {
         recording_.Clear();
         ++skippedFrames_;
         lastSkipped_ = true;
     } else {
         lastSkipped_ = false;
-        recording_.Draw(recorded_, target_->PixelsAsTheyAre(), threads_, instructionSet_);
-        targetStamp_ = target_->MarkWritten();
+        recording_.Draw(recorded_, target.PixelsAsTheyAre(), threads_, instructionSet_);
+        targetStamp_ = target.MarkWritten();
     }
     recordedTextures_.clear();
 }
@@ -181,8 +186,9 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     DirectDrawSurface7* texture = textures_[0].get();
     // A draw that samples its own target sees its earlier polygons: drawn one by one, now.
     const bool readsTarget = straight_ || texture == target_.get();
+    dx7::DeviceSurface targetSurface(*target_);
     const dx7::PixelView target =
-        readsTarget ? target_->WritablePixels() : target_->PixelsAsTheyAre();
+        readsTarget ? targetSurface.WritablePixels() : targetSurface.PixelsAsTheyAre();
     d3d::ViewportMap map;
     map.left = viewport_.lX;
     map.top = viewport_.lY;
@@ -201,7 +207,7 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     shading.colour = d3d::VertexColour(lit, material_, ambient_);
     if (texture) {
         if (!readsTarget) Claim(texture);
-        const dx7::PixelView t = texture->PixelsAsTheyAre();
+        const dx7::PixelView t = dx7::DeviceSurface(*texture).PixelsAsTheyAre();
         textureView = d3d::TextureView{t.bits, t.pitch, t.width, t.height, t.format};
         shading.texture = &textureView;
     }
@@ -228,9 +234,10 @@ void Direct3DDevice7::DrawPrimitive(std::int32_t primitiveType, std::int32_t ver
     // a frame that repeated the one before, the next one likely does too: they sleep on.
     if (recording_.Empty() && !lastSkipped_) workers::WakeWorkers(threads_);
     recording_.Add(primitiveType, vertices, count, transform, map, cull, shading,
-                   texture ? texture->ContentStamp() : 0);
+                   texture ? dx7::DeviceSurface(*texture).ContentStamp() : 0);
     // The primary's pixels belong to the screen, and GDI writes in place behind a device context.
-    if (target_->IsPrimary() || target_->HasDC() || (texture && texture->HasDC()) ||
+    if (target_->IsPrimary() || targetSurface.HasDC() ||
+        (texture && dx7::DeviceSurface(*texture).HasDC()) ||
         recording_.TriangleCount() > kMaxRecordedTriangles)
         Finish();
 }

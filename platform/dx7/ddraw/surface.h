@@ -22,6 +22,7 @@ public:
 protected:
     ~PendingDrawing() = default;
 };
+class DeviceSurface;
 }  // namespace dx7
 
 class ORVO_DX7_API DirectDrawSurface7 final : public dx7::DxObject<DirectDrawSurface7> {
@@ -76,23 +77,6 @@ public:
     // The pixels as rows of bytes, with any drawing pending for the surface finished first;
     // valid until the surface goes or the screen is replaced.
     dx7::PixelView Pixels() const;
-    // The same, for writing: the contents get a new stamp.
-    dx7::PixelView WritablePixels();
-
-    // A stamp of the contents, new after every write that may have changed them. The primary's
-    // and those of a surface with a device context out change behind the surface's back:
-    // their stamp is new at every look.
-    std::uint64_t ContentStamp() const;
-    // Gives the contents a new stamp and returns it.
-    std::uint64_t MarkWritten();
-
-    // ---- For the 3D device, which records draws and finishes them when the pixels are wanted ----
-    // The pixels as they are, pending drawing not finished.
-    dx7::PixelView PixelsAsTheyAre() const;
-    dx7::PendingDrawing* Pending() const { return pending_; }
-    void SetPending(dx7::PendingDrawing* pending) const { pending_ = pending; }
-    // GDI draws on the pixels in place while a device context is out.
-    bool HasDC() const { return dc_ != nullptr; }
 
     // Pixels as 0xAARRGGBB (formats without alpha read opaque). Outside the surface:
     // DDERR_INVALIDPARAMS / DDERR_INVALIDRECT.
@@ -104,7 +88,20 @@ public:
     void Fill(std::uint32_t argb);
 
 private:
+    // The 3D device's hold on the surface's insides: dx7/ddraw/device_surface.h.
+    friend class dx7::DeviceSurface;
+
     DirectDrawSurface7(dx7::PixelFormat format, std::int32_t caps, std::int32_t caps2);
+    // The pixels as they are, pending drawing not finished.
+    dx7::PixelView PixelsAsTheyAre() const;
+    // The same as Pixels, for writing: the contents get a new stamp.
+    dx7::PixelView WritablePixels();
+    // A stamp of the contents, new after every write that may have changed them. The primary's
+    // and those of a surface with a device context out change behind the surface's back:
+    // their stamp is new at every look.
+    std::uint64_t ContentStamp() const;
+    // Gives the contents a new stamp and returns it.
+    std::uint64_t MarkWritten();
     void CheckArea(const RECT& area, const char* operation) const;
 
     dx7::PixelFormat format_;
@@ -132,8 +129,8 @@ private:
         RECT dirty{};  // the part GDI changed
     };
     std::unique_ptr<DeviceContext> dc_;
-    mutable dx7::PendingDrawing* pending_ = nullptr;  // whoever still has drawing to put here
-    std::uint64_t stamp_;                             // see ContentStamp
+    dx7::PendingDrawing* pending_ = nullptr;  // whoever still has drawing to put here
+    std::uint64_t stamp_;                     // see ContentStamp
 };
 
 namespace dx7 {

@@ -80,7 +80,7 @@ com::ComPtr<DirectDrawSurface7> DirectDraw7::CreateSurfaceFromFile(std::string_v
     const std::int32_t width = r.width ? r.width : info.width;
     const std::int32_t height = r.height ? r.height : info.height;
     auto surface = DirectDrawSurface7::MakeOwned(width, height, r.format, r.caps, r.caps2);
-    const dx7::PixelView view = surface->WritablePixels();
+    const dx7::PixelView view = surface->Pixels();  // a new surface: no one holds its stamp yet
     const bool direct = width == info.width && height == info.height && dx7::BytesPerPixel(r.format) == 4;
     if (direct) {
         // The picture's own size in a 32-bit format: decode straight into the surface's rows.
