@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <cstdio>  // jpeglib.h needs FILE
 
@@ -115,6 +116,41 @@ void BM_BareLibjpegTurboIntoBgrx(benchmark::State& state) {
 }
 BENCHMARK(BM_BareLibjpegTurboIntoBgrx)->Unit(benchmark::kMillisecond);
 
+// The decode alone: rows allocated and touched once, before the timing, as a texture's rows
+// would be if nothing else cost anything.
+void BM_BareLibjpegTurboIntoWarmRows(benchmark::State& state) {
+    const Files& f = TheFiles();
+    std::vector<std::uint32_t> rows(std::size_t(kWidth) * kHeight);
+    Report(
+        state,
+        [&] {
+            BareJpeg(f.jpeg, rows.data());
+            benchmark::DoNotOptimize(rows.data());
+        },
+        f.jpeg.size());
+}
+BENCHMARK(BM_BareLibjpegTurboIntoWarmRows)->Unit(benchmark::kMillisecond);
+
+// The decode into fresh memory got as a texture gets it (mapped whole, asked for huge pages):
+// what a texture load costs with nothing but libjpeg-turbo's decode.
+void BM_BareLibjpegTurboIntoFreshMappedRows(benchmark::State& state) {
+    const Files& f = TheFiles();
+    const std::size_t bytes = std::size_t(kWidth) * kHeight * 4;
+    Report(
+        state,
+        [&] {
+            void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (p == MAP_FAILED) return;
+            ::madvise(p, bytes, MADV_HUGEPAGE);
+            BareJpeg(f.jpeg, static_cast<std::uint32_t*>(p));
+            benchmark::DoNotOptimize(p);
+            ::munmap(p, bytes);
+        },
+        f.jpeg.size());
+}
+BENCHMARK(BM_BareLibjpegTurboIntoFreshMappedRows)->Unit(benchmark::kMillisecond);
+
 void BM_BareLibpngIntoBgrx(benchmark::State& state) {
     const Files& f = TheFiles();
     Report(
@@ -131,22 +167,23 @@ BENCHMARK(BM_BareLibpngIntoBgrx)->Unit(benchmark::kMillisecond);
 // ---- The loaders: the surface from file that LoadTexture and LoadTextureFromFile call, and
 // LoadTextureFromFile itself on a running device (format search, texture, binding).
 
-DDSURFACEDESC2 FileLoaderDesc() {
+DDSURFACEDESC2 FileLoaderDesc(dx7::PixelFormat format = dx7::PixelFormat::X8R8G8B8) {
     DDSURFACEDESC2 d;
     d.lFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | DDSD_TEXTURESTAGE;
     d.ddsCaps.lCaps = DDSCAPS_TEXTURE;
     d.ddsCaps.lCaps2 = DDSCAPS2_TEXTUREMANAGE;
-    d.ddpfPixelFormat = dx7::Describe(dx7::PixelFormat::X8R8G8B8);
+    d.ddpfPixelFormat = dx7::Describe(format);
     return d;
 }
 
-void SurfaceFromFile(benchmark::State& state, const std::string& path, std::size_t bytes) {
+void SurfaceFromFile(benchmark::State& state, const std::string& path, std::size_t bytes,
+                     dx7::PixelFormat format = dx7::PixelFormat::X8R8G8B8) {
     backend::Install(std::make_unique<backend::Headless>());
     const auto dd = CreateDirectX7()->DirectDrawCreate("");
     Report(
         state,
         [&] {
-            DDSURFACEDESC2 d = FileLoaderDesc();
+            DDSURFACEDESC2 d = FileLoaderDesc(format);
             benchmark::DoNotOptimize(dd->CreateSurfaceFromFile(path, d));
         },
         bytes);
@@ -156,6 +193,12 @@ void BM_CreateSurfaceFromFileJpeg(benchmark::State& state) {
     SurfaceFromFile(state, TheFiles().jpegPath, TheFiles().jpeg.size());
 }
 BENCHMARK(BM_CreateSurfaceFromFileJpeg)->Unit(benchmark::kMillisecond);
+
+// Into A8R8G8B8, whose rows keep what the decoder wrote: no pass that clears the unused byte.
+void BM_CreateSurfaceFromFileJpegA8R8G8B8(benchmark::State& state) {
+    SurfaceFromFile(state, TheFiles().jpegPath, TheFiles().jpeg.size(), dx7::PixelFormat::A8R8G8B8);
+}
+BENCHMARK(BM_CreateSurfaceFromFileJpegA8R8G8B8)->Unit(benchmark::kMillisecond);
 
 void BM_CreateSurfaceFromFilePng(benchmark::State& state) {
     SurfaceFromFile(state, TheFiles().pngPath, TheFiles().png.size());

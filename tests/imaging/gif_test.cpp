@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "expect_failures.h"
 #include "format_writers.h"
 #include "hostile_files.h"
 
@@ -104,22 +105,12 @@ TEST(Gif, DamagedFilesFailWithAMessage) {
     noPicture.push_back(0x3B);                                 // the trailer
     Bytes badCodeSize = good;
     badCodeSize[13 + 3 * 8 + 10] = 12;  // the LZW code size after the image descriptor
-    const struct {
-        const char* name;
-        Bytes file;
-        const char* message;
-    } cases[] = {
+    ExpectEachFails({
         {"cut in the pixels", Bytes(good.begin(), good.end() - 40), "truncated GIF data"},
         {"cut in the header", Bytes(good.begin(), good.begin() + 10), "GIF data"},
         {"no picture", noPicture, "holds no picture"},
         {"a code size past 8 bits", badCodeSize, "corrupt GIF data"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Decoded d = Decode(c.file);
-        EXPECT_FALSE(d.ok);
-        EXPECT_NE(d.error.find(c.message), std::string::npos) << d.error;
-    }
+    });
 }
 
 }  // namespace

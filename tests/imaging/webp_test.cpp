@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "expect_failures.h"
 #include "format_writers.h"
 
 namespace imaging::test {
@@ -69,22 +70,12 @@ TEST(Webp, DamagedFilesFailBeforeOrWhileDecoding) {
         garbled[i] = static_cast<std::uint8_t>(i * 37);
     Bytes badStartCode = good;
     badStartCode[23] = 0;  // the VP8 frame's start code
-    const struct {
-        const char* name;
-        Bytes file;
-        const char* message;
-    } cases[] = {
+    ExpectEachFails({
         {"cut short", Bytes(good.begin(), good.end() - 20), "truncated WebP data"},
         {"only the RIFF header", Bytes(good.begin(), good.begin() + 12), "WebP data"},
         {"garbled data", garbled, "WebP data"},
         {"a bad start code", badStartCode, "corrupt WebP data"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Decoded d = Decode(c.file);
-        EXPECT_FALSE(d.ok);
-        EXPECT_NE(d.error.find(c.message), std::string::npos) << d.error;
-    }
+    });
 }
 
 }  // namespace

@@ -52,7 +52,10 @@ private:
     }
     void ClearTopBytes(std::int32_t y) const {
         auto* row = reinterpret_cast<std::uint32_t*>(view_.Row(y));
-        for (std::int32_t x = 0; x < view_.width; ++x) row[x] &= 0x00FFFFFFu;
+        // The width in a local: a store through the row could otherwise change view_.width
+        // (int32_t and uint32_t may alias), and the loop would not be vectorized.
+        const std::int32_t width = view_.width;
+        for (std::int32_t x = 0; x < width; ++x) row[x] &= 0x00FFFFFFu;
     }
 
     dx7::PixelView view_;
