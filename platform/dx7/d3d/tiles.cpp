@@ -155,47 +155,20 @@ void TileRaster::DrawPolygon(const Polygon& p, std::int32_t x0, std::int32_t y0,
     wordRows_(rows, m.wordTexture);
 }
 
-template <class SpanFn>
-void TileRaster::DrawRows(const Polygon& p, const Edge* edges, std::int32_t rowBegin,
-                          std::int32_t rowEnd, std::int32_t x0, std::int32_t x1, SpanFn&& span) {
-    std::int32_t first = 0, end = 0;
-    for (std::int32_t row = rowBegin; row < rowEnd; ++row) {
-        if (!RowSpan(edges, p.edgeCount, row, p.colBegin, p.colEnd, first, end)) continue;
-        first = std::max(first, x0);
-        end = std::min(end, x1);
-        if (first < end) span(row, first, end);
-    }
-}
-
 void TileRaster::DrawGeneric(const Polygon& p, const Edge* edges, const Material& m,
                              std::int32_t rowBegin, std::int32_t rowEnd, std::int32_t x0,
                              std::int32_t x1) const {
-    VisitFormat(target_.format, [&](auto D) {
-        constexpr PixelFormat dst = decltype(D)::value;
-        if (!m.textured) {
-            DrawRows(p, edges, rowBegin, rowEnd, x0, x1,
-                     [&](std::int32_t row, std::int32_t first, std::int32_t end) {
-                         FillSpan<dst>(target_.Row(row), first, end, m.colour);
-                     });
-            return;
-        }
-        VisitFormat(m.texture.format, [&](auto T) {
-            constexpr PixelFormat src = decltype(T)::value;
-            auto rows = [&](auto modulate) {
-                DrawRows(p, edges, rowBegin, rowEnd, x0, x1,
-                         [&](std::int32_t row, std::int32_t first, std::int32_t end) {
-                             TextureSpan<src, dst, decltype(modulate)::value>(
-                                 target_.Row(row), first, end,
-                                 AttributesOfRow(p.invW, p.uOverW, p.vOverW, row), m.texture,
-                                 m.colour);
-                         });
-            };
-            if (m.colour == 0xFFFFFFFFu)
-                rows(std::false_type{});
-            else
-                rows(std::true_type{});
-        });
-    });
+    DrawSpans(target_, m.colour, m.textured ? &m.texture : nullptr, p.invW, p.uOverW, p.vOverW,
+              [&](auto&& span) {
+                  std::int32_t first = 0, end = 0;
+                  for (std::int32_t row = rowBegin; row < rowEnd; ++row) {
+                      if (!RowSpan(edges, p.edgeCount, row, p.colBegin, p.colEnd, first, end))
+                          continue;
+                      first = std::max(first, x0);
+                      end = std::min(end, x1);
+                      if (first < end) span(row, first, end);
+                  }
+              });
 }
 
 }  // namespace dx7::d3d

@@ -61,9 +61,6 @@ private:
     void ForTiles(const Polygon& p, Fn&& fn) const;
     void DrawPolygon(const Polygon& p, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                      std::int32_t y1, const Edge* edges) const;
-    template <class SpanFn>
-    static void DrawRows(const Polygon& p, const Edge* edges, std::int32_t rowBegin,
-                         std::int32_t rowEnd, std::int32_t x0, std::int32_t x1, SpanFn&& span);
     void DrawGeneric(const Polygon& p, const Edge* edges, const Material& m, std::int32_t rowBegin,
                      std::int32_t rowEnd, std::int32_t x0, std::int32_t x1) const;
 
