@@ -9,6 +9,7 @@
 #include "bench.h"
 #include "common/host_start.h"
 #include "common/registration.h"
+#include "panorama/tour_report.h"
 #include "script/container.h"
 #include "snapshot.h"
 #include "view/viewer_host.h"
@@ -52,6 +53,13 @@ std::vector<CommandEntry> Commands() {
              auto options = std::make_shared<SnapshotOptions>();
              AddSnapshotOptions(sub, *options);
              return [options, &err] { return RunSnapshot(*options, err); };
+         }},
+        {"tour", "print a tour (or a scene config) as the viewer understands it, as JSON",
+         kExitScriptError,
+         [](CLI::App& sub, std::ostream& out, std::ostream& err) -> std::function<int()> {
+             auto file = std::make_shared<std::string>();
+             sub.add_option("FILE", *file, "the tour (.json), or a single picture")->required();
+             return [file, &out, &err] { return RunTourReport(*file, out, err); };
          }},
         {"bench", "the viewer's frames measured, headless; figures as 'name value' lines",
          kExitScriptError,

@@ -162,7 +162,7 @@ PanoramaPlan InspectAndPlan(const Tour& tour, std::size_t index,
     std::string error;
     if (!InspectPicture(p.picture, facts, error)) {
         if (tour.file.empty()) throw TourError(p.picture, "", error.substr(p.picture.size() + 2));
-        throw TourError(tour.file, p.place + ".picture", error);
+        throw TourError(tour.file, p.place + "." + p.pictureMember, error);
     }
     return PlanPanorama(tour, index, facts, height);
 }

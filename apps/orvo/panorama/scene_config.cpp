@@ -62,6 +62,7 @@ TourPanorama ReadScene(const std::string& id, const SceneMembers& m, const std::
     std::string picture = m.Get("panorama").Text(false);
     if (m.Has("basePath")) picture = m.Get("basePath").Text(true) + picture;
     p.picture = ResolveTourPath(file, picture);
+    p.pictureMember = "panorama";
     if (m.Has("title")) p.title = m.Get("title").Text(true, /*shown=*/true);
     p.geometry.projection = Projection::Equirectangular;
     const double haov = m.Has("haov") ? m.Get("haov").Number(0.001, 360) : 360;

@@ -44,6 +44,7 @@ struct TourHotspot {
 struct TourPanorama {
     std::string name;
     std::string picture;  // a path, resolved against the tour's folder
+    std::string pictureMember = "picture";  // the member that names it, for messages
     std::string title;    // shown in the window title in place of the name, when not ""
     std::optional<std::int32_t> cylinderHeight;
     std::optional<std::int32_t> heading;
