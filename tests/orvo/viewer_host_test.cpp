@@ -16,6 +16,7 @@
 #include "common/host_start.h"
 #include "imaging/picture_file.h"
 #include "user32/user32.h"
+#include "panorama/tour_report.h"
 #include "view/viewer_host.h"
 
 namespace orvo {
@@ -610,9 +611,22 @@ TEST_F(ViewerHostTest, ToursThatDoNotFitTheirPicturesAreRefusedWithThePlace) {
     std::string error;
     ASSERT_TRUE(imaging::WritePng(dir.File("p.png"), image, error)) << error;
     imaging::test::WriteBytes(dir.File("bad.png"), {'n', 'o', 't'});
+    // Pictures whose headers are whole but whose data stops half way, in every format.
+    imaging::test::JpegSpec jpeg;
+    jpeg.width = 64;
+    jpeg.height = 32;
+    jpeg.samples = imaging::test::Gradient(64, 32, 3);
+    imaging::test::Bytes cut = imaging::test::MakeJpeg(jpeg);
+    cut.resize(cut.size() / 2);
+    imaging::test::WriteBytes(dir.File("cut.jpg"), cut);
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(imaging::WritePng(dir.File("whole.png"), image, error)) << error;
+    ASSERT_TRUE(imaging::ReadFile(dir.File("whole.png"), png, error)) << error;
+    png.resize(png.size() - 20);
+    imaging::test::WriteBytes(dir.File("cut.png"), png);
     struct Case {
         const char* json;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {R"({"panoramas": [{"name": "A", "picture": "p.png", "hotspots": [{"index": 1, "rect": [150, 0, 60, 10]}]}]})",
@@ -621,15 +635,87 @@ TEST_F(ViewerHostTest, ToursThatDoNotFitTheirPicturesAreRefusedWithThePlace) {
          "/t.json: panoramas[0].picture: "},
         {R"({"panoramas": [{"name": "A", "picture": "p.png", "hotspots": [{"index": 1, "rect": [1, 1, 5, 5], "icon": "bad.png"}]}]})",
          "/t.json: panoramas[0].hotspots[0].icon: "},
+        {R"({"panoramas": [{"name": "A", "picture": "cut.jpg"}]})",
+         "/t.json: panoramas[0].picture: " + dir.File("cut.jpg") + ": truncated JPEG data"},
+        {R"({"panoramas": [{"name": "A", "picture": "cut.png"}]})",
+         "/t.json: panoramas[0].picture: " + dir.File("cut.png") + ": truncated PNG data"},
+        {R"({"panoramas": [{"name": "A", "picture": "p.png", "hfov": 0.01}]})",
+         "/t.json: panoramas[0]: the picture needs a cylinder height of 0, beyond"},
+        {R"({"scenes": {"s": {"panorama": "missing.png"}}})", "/t.json: scenes.s.panorama: "},
     };
     for (const Case& c : cases) {
         try {
             ViewerHost host(ParseTour(c.json, dir.File("t.json")), options, *viewerBackend, out);
             ADD_FAILURE() << "accepted " << c.json;
         } catch (const TourError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what() << "\nwanted: " << c.message;
         }
     }
+}
+
+TEST_F(ViewerHostTest, SceneConfigHotspotsLeadFromSceneToScene) {
+    // Two spheres, each facing its own door at the start: the hall's at its centre, the
+    // yard's 90 degrees right of its centre, where the hall's door arrives facing.
+    imaging::Image sphere{720, 360, std::vector<std::uint32_t>(720 * 360, 0xFF405060)};
+    std::string error;
+    ASSERT_TRUE(imaging::WritePng(dir.File("sphere.png"), sphere, error)) << error;
+    const std::string file = dir.File("scenes.json");
+    imaging::test::WriteBytes(file, [] {
+        const std::string text = R"({"default": {"firstScene": "hall", "autoLoad": true},
+          "scenes": {
+            "hall": {"title": "Hall", "panorama": "sphere.png", "hotSpots": [
+              {"type": "scene", "sceneId": "yard", "yaw": 0, "pitch": 0, "text": "To the yard",
+               "targetYaw": 90},
+              {"type": "info", "yaw": 90, "pitch": 0, "text": "A clock"}]},
+            "yard": {"title": "Yard", "panorama": "sphere.png", "hotSpots": [
+              {"type": "scene", "sceneId": "hall", "yaw": 90, "pitch": 0, "text": "Back in"}]}}})";
+        return imaging::test::Bytes(text.begin(), text.end());
+    }());
+    const int status = Play(LoadTour(file), {
+                                                Frames(3),
+                                                [&](ViewerHost& h) {
+                                                    EXPECT_EQ(h.Title(), "Hall - To the yard - orvo");
+                                                    Press(PicMain(h), 1);
+                                                    return true;
+                                                },
+                                                [&](ViewerHost& h) { return h.CurrentPanorama() == 1; },
+                                                Frames(3),
+                                                [&](ViewerHost& h) {
+                                                    EXPECT_EQ(h.Title(), "Yard - Back in - orvo");
+                                                    Press(PicMain(h), 1);
+                                                    return true;
+                                                },
+                                                [&](ViewerHost& h) { return h.CurrentPanorama() == 0; },
+                                                Frames(3),
+                                                [&](ViewerHost& h) {
+                                                    EXPECT_EQ(h.Title(), "Hall - To the yard - orvo");
+                                                    h.Quit();
+                                                    return true;
+                                                },
+                                            });
+    EXPECT_EQ(status, 0) << errors;
+
+    // orvo tour prints both scenes, each hotspot a 10-degree square about its point in the
+    // 720 x 802 picture the viewer gets (the sphere reprojected, its horizon on row 401).
+    std::ostringstream report, err;
+    ASSERT_EQ(RunTourReport(file, report, err), 0) << err.str();
+    EXPECT_EQ(err.str(), "orvo: " + file + R"(: ignored here: "autoLoad")" + "\n");
+    const auto j = nlohmann::json::parse(report.str());
+    ASSERT_EQ(j["panoramas"].size(), 2u);
+    EXPECT_EQ(j["panoramas"][0]["name"], "hall");
+    EXPECT_EQ(j["panoramas"][1]["name"], "yard");
+    EXPECT_EQ(j["panoramas"][0]["heading"], 180);
+    EXPECT_EQ(j["panoramas"][0]["cylinderHeight"], 700);
+    EXPECT_EQ(j["panoramas"][0]["horizonRow"], 401);
+    const auto& door = j["panoramas"][0]["hotspots"][0];
+    EXPECT_EQ(door["leadsTo"], "yard");
+    EXPECT_EQ(door["arriveHeading"], 270);
+    EXPECT_DOUBLE_EQ(door["rect"][0].get<double>(), 350);
+    EXPECT_DOUBLE_EQ(door["rect"][2].get<double>(), 20);
+    const double top = door["rect"][1], height = door["rect"][3];
+    EXPECT_NEAR(top + height / 2, 401, 0.1);  // about the horizon
+    EXPECT_NEAR(height, 2 * 802 / 7.0 * std::tan(5 * 3.14159265358979 / 180), 0.1);
+    EXPECT_DOUBLE_EQ(j["panoramas"][1]["hotspots"][0]["rect"][0].get<double>(), 530);
 }
 
 TEST_F(ViewerHostTest, ViewCommandStatuses) {

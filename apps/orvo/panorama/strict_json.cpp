@@ -128,6 +128,8 @@ json ParseStrictJson(std::string_view text) {
         std::string what = e.what();
         const std::size_t colon = what.rfind(": ");
         if (colon != std::string::npos) what = what.substr(colon + 2);
+        // It quotes the token it stopped at, which may be a long string: keep the start.
+        if (what.size() > 120) what = what.substr(0, 117) + "...";
         throw JsonTextError(LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1),
                             "not valid JSON: " + what);
     }

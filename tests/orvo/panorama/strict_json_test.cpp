@@ -19,6 +19,7 @@ TEST(StrictJsonTest, RefusesDeepNestingAndRepeatedMembersNamingWhere) {
         {"{\"a\": 1, \"a\": 2}", "", "gives the member \"a\" twice"},
         {"{\"s\": [{}, {\"x\": {\"k\": 1, \"k\": 1}}]}", "s[1].x", "\"k\" twice"},
         {"{\"a\": 1,\n \"b\": }", "line 2, column 7", "not valid JSON"},
+        {"{\"a\": \"" + std::string(100000, 'x'), "line 1, column 100008", "x..."},
     };
     for (const Bad& b : cases) {
         try {
@@ -27,6 +28,7 @@ TEST(StrictJsonTest, RefusesDeepNestingAndRepeatedMembersNamingWhere) {
         } catch (const JsonTextError& e) {
             EXPECT_EQ(e.place(), b.place) << b.text.substr(0, 60);
             EXPECT_NE(std::string(e.what()).find(b.what), std::string::npos) << e.what();
+            EXPECT_LE(std::string(e.what()).size(), 140u);  // one short line
         }
     }
     // Same keys in sibling objects, brackets inside strings and 64 levels are fine.
