@@ -132,6 +132,13 @@ json ParseStrictJson(std::string_view text) {
         if (what.size() > 120) what = what.substr(0, 117) + "...";
         throw JsonTextError(LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1),
                             "not valid JSON: " + what);
+    } catch (const json::exception& e) {
+        // A number too large for a double is out of range, not a parse error, and has no place.
+        std::string what = e.what();
+        const std::size_t bracket = what.find("] ");
+        if (bracket != std::string::npos) what = what.substr(bracket + 2);
+        if (what.size() > 120) what = what.substr(0, 117) + "...";
+        throw JsonTextError("", "not valid JSON: " + what);
     }
 }
 

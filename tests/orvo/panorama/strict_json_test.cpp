@@ -20,6 +20,7 @@ TEST(StrictJsonTest, RefusesDeepNestingAndRepeatedMembersNamingWhere) {
         {"{\"s\": [{}, {\"x\": {\"k\": 1, \"k\": 1}}]}", "s[1].x", "\"k\" twice"},
         {"{\"a\": 1,\n \"b\": }", "line 2, column 7", "not valid JSON"},
         {"{\"a\": \"" + std::string(100000, 'x'), "line 1, column 100008", "x..."},
+        {"{\"a\": 9e999}", "", "not valid JSON: number overflow parsing '9e999'"},
     };
     for (const Bad& b : cases) {
         try {
