@@ -15,8 +15,8 @@
 #include "com/core/dispatch.h"
 #include "common/host_start.h"
 #include "imaging/picture_file.h"
-#include "user32/user32.h"
 #include "panorama/tour_report.h"
+#include "user32/user32.h"
 #include "view/viewer_host.h"
 
 namespace orvo {
@@ -648,7 +648,8 @@ TEST_F(ViewerHostTest, ToursThatDoNotFitTheirPicturesAreRefusedWithThePlace) {
             ViewerHost host(ParseTour(c.json, dir.File("t.json")), options, *viewerBackend, out);
             ADD_FAILURE() << "accepted " << c.json;
         } catch (const TourError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what() << "\nwanted: " << c.message;
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << e.what() << "\nwanted: " << c.message;
         }
     }
 }
@@ -671,28 +672,29 @@ TEST_F(ViewerHostTest, SceneConfigHotspotsLeadFromSceneToScene) {
               {"type": "scene", "sceneId": "hall", "yaw": 90, "pitch": 0, "text": "Back in"}]}}})";
         return imaging::test::Bytes(text.begin(), text.end());
     }());
-    const int status = Play(LoadTour(file), {
-                                                Frames(3),
-                                                [&](ViewerHost& h) {
-                                                    EXPECT_EQ(h.Title(), "Hall - To the yard - orvo");
-                                                    Press(PicMain(h), 1);
-                                                    return true;
-                                                },
-                                                [&](ViewerHost& h) { return h.CurrentPanorama() == 1; },
-                                                Frames(3),
-                                                [&](ViewerHost& h) {
-                                                    EXPECT_EQ(h.Title(), "Yard - Back in - orvo");
-                                                    Press(PicMain(h), 1);
-                                                    return true;
-                                                },
-                                                [&](ViewerHost& h) { return h.CurrentPanorama() == 0; },
-                                                Frames(3),
-                                                [&](ViewerHost& h) {
-                                                    EXPECT_EQ(h.Title(), "Hall - To the yard - orvo");
-                                                    h.Quit();
-                                                    return true;
-                                                },
-                                            });
+    const int status =
+        Play(LoadTour(file), {
+                                 Frames(3),
+                                 [&](ViewerHost& h) {
+                                     EXPECT_EQ(h.Title(), "Hall - To the yard - orvo");
+                                     Press(PicMain(h), 1);
+                                     return true;
+                                 },
+                                 [&](ViewerHost& h) { return h.CurrentPanorama() == 1; },
+                                 Frames(3),
+                                 [&](ViewerHost& h) {
+                                     EXPECT_EQ(h.Title(), "Yard - Back in - orvo");
+                                     Press(PicMain(h), 1);
+                                     return true;
+                                 },
+                                 [&](ViewerHost& h) { return h.CurrentPanorama() == 0; },
+                                 Frames(3),
+                                 [&](ViewerHost& h) {
+                                     EXPECT_EQ(h.Title(), "Hall - To the yard - orvo");
+                                     h.Quit();
+                                     return true;
+                                 },
+                             });
     EXPECT_EQ(status, 0) << errors;
 
     // orvo tour prints both scenes, each hotspot a 10-degree square about its point in the

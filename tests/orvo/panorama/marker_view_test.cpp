@@ -34,7 +34,8 @@ struct Pixel {
 // Where a view facing `heading`, level, shows the direction.
 Pixel Predicted(const Marker& m, double heading) {
     const double d = std::remainder(m.heading - heading, 360) * kDegree, phi = m.pitch * kDegree;
-    const double x = std::cos(phi) * std::sin(d), y = std::sin(phi), z = std::cos(phi) * std::cos(d);
+    const double x = std::cos(phi) * std::sin(d), y = std::sin(phi),
+                 z = std::cos(phi) * std::cos(d);
     const double cot = 1 / std::tan(30 * kDegree);
     return {(0.75 * cot * x / z + 1) * kViewWidth / 2, (1 - cot * y / z) * kViewHeight / 2};
 }
@@ -45,7 +46,8 @@ std::optional<Pixel> Centre(const imaging::Image& view, Pixel around) {
     for (int y = int(around.y) - 14; y <= int(around.y) + 14; ++y)
         for (int x = int(around.x) - 14; x <= int(around.x) + 14; ++x) {
             if (x < 0 || y < 0 || x >= view.width || y >= view.height) continue;
-            const std::uint32_t p = view.argb[std::size_t(y) * std::size_t(view.width) + std::size_t(x)];
+            const std::uint32_t p =
+                view.argb[std::size_t(y) * std::size_t(view.width) + std::size_t(x)];
             const double w = std::max(0.0, double((p >> 8) & 0xFF) - 60);
             sum += w;
             sx += w * x;
@@ -169,8 +171,8 @@ TEST_F(MarkerViewTest, CroppedEquirectangularJpegTakesItsGeometryAndHeadingFromI
                   "GPano:CroppedAreaImageHeightPixels=\"%d\" GPano:CroppedAreaLeftPixels=\"%d\" "
                   "GPano:CroppedAreaTopPixels=\"%d\" GPano:InitialViewHeadingDegrees=\"0\"",
                   fullWidth, fullHeight, w, h, left, top);
-    imaging::test::WriteBytes(dir.File("crop.jpg"),
-                              test::WithXmp(imaging::test::MakeJpeg(spec), test::GPanoPacket(attributes)));
+    imaging::test::WriteBytes(dir.File("crop.jpg"), test::WithXmp(imaging::test::MakeJpeg(spec),
+                                                                  test::GPanoPacket(attributes)));
     ExpectMarkers(Snapshot(dir.File("crop.jpg"), std::nullopt), 90, markers, 6);
 }
 

@@ -48,9 +48,9 @@ TEST(PanoramaXmpTest, PacketsWithoutAUsableProjectionGiveNothing) {
         "<x:xmpmeta>not xml at all",
         GPanoPacket("GPano:ProjectionType=\"fisheye\""),
         GPanoPacket("GPano:ProjectionType=\"equirectangular\" GPano:FullPanoWidthPixels=\"100\" "
-               "GPano:CroppedAreaImageWidthPixels=\"200\""),
+                    "GPano:CroppedAreaImageWidthPixels=\"200\""),
         GPanoPacket("GPano:ProjectionType=\"equirectangular\" GPano:FullPanoHeightPixels=\"100\" "
-               "GPano:CroppedAreaImageHeightPixels=\"50\" GPano:CroppedAreaTopPixels=\"60\""),
+                    "GPano:CroppedAreaImageHeightPixels=\"50\" GPano:CroppedAreaTopPixels=\"60\""),
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"></x:xmpmeta>",
     };
     for (const std::string& packet : cases) {
@@ -60,7 +60,7 @@ TEST(PanoramaXmpTest, PacketsWithoutAUsableProjectionGiveNothing) {
     // A cylindrical picture: its width's field, its true shape, its horizon.
     const auto xmp = ParsePanoramaXmp(
         GPanoPacket("GPano:ProjectionType=\"cylindrical\" GPano:FullPanoWidthPixels=\"3600\" "
-               "GPano:FullPanoHeightPixels=\"1000\" GPano:CroppedAreaTopPixels=\"100\""));
+                    "GPano:FullPanoHeightPixels=\"1000\" GPano:CroppedAreaTopPixels=\"100\""));
     ASSERT_TRUE(xmp);
     const auto g = GeometryFromXmp(*xmp, 3600, 800);
     ASSERT_TRUE(g);
