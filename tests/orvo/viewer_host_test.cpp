@@ -699,9 +699,9 @@ TEST_F(ViewerHostTest, SceneConfigHotspotsLeadFromSceneToScene) {
 
     // orvo tour prints both scenes, each hotspot a 10-degree square about its point in the
     // 720 x 802 picture the viewer gets (the sphere reprojected, its horizon on row 401).
-    std::ostringstream report, err;
-    ASSERT_EQ(RunTourReport(file, report, err), 0) << err.str();
-    EXPECT_EQ(err.str(), "orvo: " + file + R"(: ignored here: "autoLoad")" + "\n");
+    std::ostringstream report, notes;
+    ASSERT_EQ(RunTourReport(file, report, notes), 0) << notes.str();
+    EXPECT_EQ(notes.str(), "orvo: " + file + R"(: ignored here: "autoLoad")" + "\n");
     const auto j = nlohmann::json::parse(report.str());
     ASSERT_EQ(j["panoramas"].size(), 2u);
     EXPECT_EQ(j["panoramas"][0]["name"], "hall");
