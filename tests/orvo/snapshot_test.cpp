@@ -2,10 +2,12 @@
 // that show the requested heading upright, not mirrored, with the horizon in the middle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
+#include "../imaging/format_writers.h"
 #include "../imaging/hostile_files.h"
 #include "../imaging/test_pictures.h"
 #include "imaging/picture_file.h"
@@ -125,6 +127,41 @@ TEST_F(SnapshotTest, TallPngPanorama) {
         layout.rows.emplace_back(s.begin() + rowBytes * y, s.begin() + rowBytes * (y + 1));
     imaging::test::WriteBytes(dir.File("tall.png"), imaging::test::MakePng(layout));
     ExpectViews(dir.File("tall.png"));
+}
+
+// TIFF, WebP and GIF panoramas give the same views.
+TEST_F(SnapshotTest, TiffWebpAndGifPanoramas) {
+    constexpr int w = 3600, h = 900;
+    const std::vector<std::uint8_t> s = BandSamples(w, h);
+    std::vector<std::uint32_t> argb(std::size_t(w) * h);
+    for (std::size_t i = 0; i < argb.size(); ++i)
+        argb[i] = 0xFF000000u | std::uint32_t(s[3 * i]) << 16 | std::uint32_t(s[3 * i + 1]) << 8 |
+                  s[3 * i + 2];
+    imaging::test::TiffSpec tiff{
+        .width = w, .height = h, .compression = 5 /* LZW */, .rowsPerStrip = 16};
+    tiff.sample = [&](int x, int y, int c) {
+        return std::uint32_t(s[(std::size_t(y) * w + std::size_t(x)) * 3 + c]);
+    };
+    imaging::test::GifSpec gif{.screenWidth = w, .screenHeight = h, .width = w, .height = h};
+    for (const std::uint32_t p : argb) {
+        const std::uint32_t rgb = p & 0xFFFFFF;
+        auto at = std::find(gif.palette.begin(), gif.palette.end(), rgb);
+        if (at == gif.palette.end()) at = gif.palette.insert(gif.palette.end(), rgb);
+        gif.indices.push_back(static_cast<std::uint8_t>(at - gif.palette.begin()));
+    }
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    } cases[] = {
+        {"bands.tif", imaging::test::MakeTiff(tiff)},
+        {"bands.webp", imaging::test::MakeWebp(w, h, argb, true)},
+        {"bands.gif", imaging::test::MakeGif(gif)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        imaging::test::WriteBytes(dir.File(c.name), c.file);
+        ExpectViews(dir.File(c.name));
+    }
 }
 
 // The picture is held by the source box and the texture, once each; a picture that lies about
