@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,6 +100,39 @@ struct RowPart {
 };
 constexpr std::int32_t kPartRows = 64;
 
+// Narrows [a, b) to the rows where pred holds, for a pred whose rows among them are a prefix
+// or a suffix (a monotonic one): two looks at the ends, then halving.
+template <class Pred>
+inline void NarrowMonotonic(std::int32_t& a, std::int32_t& b, Pred&& pred) {
+    if (a >= b) return;
+    const bool atFirst = pred(a), atLast = pred(b - 1);
+    if (atFirst == atLast) {
+        if (!atFirst) b = a;
+        return;
+    }
+    std::int32_t lo = a, hi = b - 1;  // pred(lo) == atFirst, pred(hi) == atLast
+    while (hi - lo > 1) {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        (pred(mid) == atFirst ? lo : hi) = mid;
+    }
+    if (atFirst)
+        b = hi;
+    else
+        a = hi;
+}
+
+// Narrows [line, end) to the rows where the span between the left and the right edge can
+// reach into columns [lo, hi): the right edge's x beyond lo and the left one's not beyond
+// hi − 1; elsewhere the span's ceilings, limited to [lo, hi], meet. An edge's x is monotonic
+// in the row where its slope is finite (each step of XAt rounds monotonically).
+inline void RowsWithin(const Edge& left, const Edge& right, std::int32_t lo, std::int32_t hi,
+                       std::int32_t& line, std::int32_t& end) {
+    if (!std::isfinite(left.slope) || !std::isfinite(right.slope)) return;
+    const double low = lo, lastColumn = double(hi) - 1;
+    NarrowMonotonic(line, end, [&](std::int32_t row) { return right.XAt(row) > low; });
+    NarrowMonotonic(line, end, [&](std::int32_t row) { return !(left.XAt(row) > lastColumn); });
+}
+
 // The parts of rows [rowBegin, rowEnd) (at most kPartRows of them) inside [x0, x1), as
 // ForEachRow finds them; returns their count. Both vector loops take their rows from here.
 // Rows are walked in pieces over which the same edges are active; where that is one left and
@@ -157,6 +191,13 @@ __attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t row
             }
             continue;
         }
+        // Rows where the span lies left or right of the columns are found from the edges: past
+        // them, the loop walks only rows that may have a span.
+        std::int32_t until = next;
+        RowsWithin(*left, *right, std::max(r.colBegin, r.x0), std::min(r.colEnd, r.x1), line,
+                   until);
+        const std::int32_t resume = next;
+        next = until;
         // x(row) = xTop + (row − yTop)·slope for the left edge in lane 0, the right in lane 1.
         const __m128d xTop = _mm_setr_pd(left->xTop, right->xTop),
                       yTop = _mm_setr_pd(left->yTop, right->yTop),
@@ -184,6 +225,7 @@ __attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t row
                                _mm_cvtsd_f64(_mm_unpackhi_pd(qu, qu)),
                                _mm_cvtsd_f64(_mm256_extractf128_pd(base, 1))};
         }
+        line = resume;
     }
     return n;
 }
