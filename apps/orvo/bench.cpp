@@ -2,6 +2,7 @@
 
 #include <jpeglib.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <iomanip>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "backend/backend.h"
@@ -115,13 +117,26 @@ double Percentile99(std::vector<double> v) {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The processor time of every thread of the process so far.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double Ms(const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) * 1e-3; }
+
 // What the pass hook sees of each turn of the frame loop.
 struct Measurement {
     bool loaded = false, stopped = false;
     std::string failure;
     double textureLoadMs = 0;
     int warmUp = kWarmUpFrames;
-    Clock::time_point last;
+    Clock::time_point last;  // the start of the frame under way
+    // The measured frames: from the first one's start to the end of the last one's turn
+    // (its pause included), in time and in the process's processor time.
+    Clock::time_point measuredStart, measuredEnd;
+    double cpuStartMs = 0, cpuEndMs = 0;
     dx7::Timings lastTimings;
     std::vector<double> frameMs, renderNs, presentNs;
 };
@@ -138,6 +153,11 @@ void AddBenchOptions(CLI::App& app, BenchOptions& o) {
         ->type_name("N")
         ->check(CLI::Range(1, 1000000));
     AddViewOptions(app, o.angle, o.cylinderHeight);
+    app.add_option("--pace", o.pace,
+                   "frames a second: after each frame a pause until the next is due, as a "
+                   "window's frames have (default: none, frames back to back)")
+        ->type_name("HZ")
+        ->check(CLI::Range(1, 1000));
 }
 
 int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) {
@@ -163,6 +183,13 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) 
 
         backend::Headless* screen = backend::CurrentHeadless();
         std::int32_t turn = 0;
+        const auto period = options.pace > 0
+                                ? std::chrono::nanoseconds(1'000'000'000 / options.pace)
+                                : std::chrono::nanoseconds(0);
+        // The pause of a paced frame: until the next one is due.
+        const auto pause = [&] {
+            if (options.pace > 0) std::this_thread::sleep_until(m.last + period);
+        };
         // The frame loop yields once a frame; the hook runs inside that yield (one pass deeper
         // than the host's own passes).
         hosting::SetPassHook([&] {
@@ -193,16 +220,24 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) 
                 m.renderNs.push_back(double(t.drawingNs - m.lastTimings.drawingNs));
                 m.presentNs.push_back(double(t.presentingNs - m.lastTimings.presentingNs));
                 if (std::int32_t(m.frameMs.size()) >= options.frames) {
+                    pause();
+                    m.measuredEnd = Clock::now();
+                    m.cpuEndMs = ProcessCpuMs();
                     m.stopped = true;
                     com::late::Call(v, "StopEngine");
                     return;
                 }
             }
+            pause();
             // A little to the right each frame, and a little up and down.
             ++turn;
             if (screen) screen->InjectMouseMotion(3, turn % 2 ? 1 : -1);
             m.last = Clock::now();
             m.lastTimings = dx7::TimingsSoFar();
+            if (m.frameMs.empty()) {
+                m.measuredStart = m.last;
+                m.cpuStartMs = ProcessCpuMs();
+            }
         });
         com::late::Call(v, "StartEngine");
         const Clock::time_point started = Clock::now();
@@ -231,8 +266,8 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) 
     }
 
     const double pixels = double(options.width) * options.height;
-    double totalMs = 0;
-    for (double f : m.frameMs) totalMs += f;
+    const double frames = double(m.frameMs.size());
+    const double totalMs = Ms(m.measuredEnd - m.measuredStart);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     out << std::fixed;
@@ -240,11 +275,15 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) 
     out << "texture_load_ms " << std::setprecision(1) << m.textureLoadMs << "\n";
     out << "frames " << m.frameMs.size() << "\n";
     out << "frames_per_second " << std::setprecision(1)
-        << (totalMs > 0 ? 1000.0 * double(m.frameMs.size()) / totalMs : 0) << "\n";
+        << (totalMs > 0 ? 1000.0 * frames / totalMs : 0) << "\n";
     out << "frame_ms_median " << std::setprecision(3) << Median(m.frameMs) << "\n";
     out << "frame_ms_p99 " << std::setprecision(3) << Percentile99(m.frameMs) << "\n";
     out << "render_ns_per_pixel " << std::setprecision(3) << Median(m.renderNs) / pixels << "\n";
     out << "present_ns_per_pixel " << std::setprecision(3) << Median(m.presentNs) / pixels << "\n";
+    out << "cpu_ms_per_frame " << std::setprecision(3)
+        << (frames > 0 ? (m.cpuEndMs - m.cpuStartMs) / frames : 0) << "\n";
+    out << "process_cpu_ms " << std::setprecision(1) << Ms(usage.ru_utime) + Ms(usage.ru_stime)
+        << "\n";
     out << "peak_rss_mb " << (usage.ru_maxrss + 512) / 1024 << "\n";
     return kExitOk;
 }
