@@ -4,6 +4,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <atomic>
@@ -114,6 +115,31 @@ Bytes MakeWebp(int width, int height, const std::vector<std::uint32_t>& argb, bo
     if (size == 0) throw std::runtime_error("libwebp could not write the test picture");
     Bytes bytes(out, out + size);
     WebPFree(out);
+    return bytes;
+}
+
+Bytes MakeAnimatedWebp(int canvasWidth, int canvasHeight, const std::vector<WebpFrame>& frames) {
+    WebPMux* mux = WebPMuxNew();
+    bool ok = mux != nullptr && WebPMuxSetCanvasSize(mux, canvasWidth, canvasHeight) == WEBP_MUX_OK;
+    const WebPMuxAnimParams params{0, 0};
+    ok = ok && WebPMuxSetAnimationParams(mux, &params) == WEBP_MUX_OK;
+    for (const WebpFrame& f : frames) {
+        WebPMuxFrameInfo info{};
+        info.bitstream = {f.still.data(), f.still.size()};
+        info.x_offset = f.x;
+        info.y_offset = f.y;
+        info.duration = 100;
+        info.id = WEBP_CHUNK_ANMF;
+        info.dispose_method = WEBP_MUX_DISPOSE_NONE;
+        info.blend_method = WEBP_MUX_NO_BLEND;
+        ok = ok && WebPMuxPushFrame(mux, &info, 1) == WEBP_MUX_OK;
+    }
+    WebPData out{};
+    ok = ok && WebPMuxAssemble(mux, &out) == WEBP_MUX_OK;
+    Bytes bytes(out.bytes, out.bytes + out.size);
+    WebPDataClear(&out);
+    WebPMuxDelete(mux);
+    if (!ok) throw std::runtime_error("libwebpmux could not write the test animation");
     return bytes;
 }
 

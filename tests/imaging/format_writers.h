@@ -31,6 +31,13 @@ Bytes MakeTiff(const TiffSpec& spec);
 // --- WebP, through libwebp's simple encoders: alpha is kept where some pixel is not opaque ---
 Bytes MakeWebp(int width, int height, const std::vector<std::uint32_t>& argb, bool lossless,
                int quality = 90);
+// An animation on a canvas of canvasWidth x canvasHeight: the given still WebP files as frames,
+// each at its (even) offset.
+struct WebpFrame {
+    Bytes still;
+    int x = 0, y = 0;
+};
+Bytes MakeAnimatedWebp(int canvasWidth, int canvasHeight, const std::vector<WebpFrame>& frames);
 
 // --- GIF, through giflib -----------------------------------------------------------------------
 struct GifSpec {

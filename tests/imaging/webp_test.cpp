@@ -63,6 +63,39 @@ TEST(Webp, LosslessAndLossyPicturesDecodeWithAndWithoutAlpha) {
     }
 }
 
+TEST(Webp, AnAnimationGivesItsFirstFrameOnItsCanvas) {
+    const std::vector<std::uint32_t> first = Picture(true);
+    const std::vector<std::uint32_t> second(std::size_t{kW} * kH, 0xFF00FF00u);
+    constexpr int kCanvasW = kW + 10, kCanvasH = kH + 6, kX = 4, kY = 2;
+    const Bytes file = MakeAnimatedWebp(
+        kCanvasW, kCanvasH,
+        {{MakeWebp(kW, kH, first, true), kX, kY}, {MakeWebp(kW, kH, second, true), 0, 0}});
+    const Decoded d = Decode(file);
+    ASSERT_TRUE(d.ok) << d.error;
+    ASSERT_EQ(d.info.width, kCanvasW);
+    ASSERT_EQ(d.info.height, kCanvasH);
+    EXPECT_TRUE(d.info.hasAlpha);
+    // The same through a sink that takes rows one by one.
+    std::string error;
+    auto decoder = Decoder::Open(file, error);
+    ASSERT_TRUE(decoder) << error;
+    std::vector<std::uint32_t> oneByOne(std::size_t{kCanvasW} * kCanvasH, 0xDEADBEEF);
+    struct Rows final : RowSink {
+        std::uint32_t* base = nullptr;
+        std::uint32_t* Row(std::int32_t y) override { return base + std::size_t(y) * kCanvasW; }
+    } rows;
+    rows.base = oneByOne.data();
+    ASSERT_TRUE(decoder->DecodeInto(rows, error)) << error;
+    EXPECT_EQ(oneByOne, d.argb);
+    for (int y = 0; y < kCanvasH; ++y)
+        for (int x = 0; x < kCanvasW; ++x) {
+            const bool inside = x >= kX && x < kX + kW && y >= kY && y < kY + kH;
+            const std::uint32_t want =
+                inside ? first[std::size_t(y - kY) * kW + std::size_t(x - kX)] : 0u;
+            ASSERT_EQ(d.at(x, y), want) << x << ", " << y;
+        }
+}
+
 TEST(Webp, DamagedFilesFailBeforeOrWhileDecoding) {
     const Bytes good = MakeWebp(kW, kH, Picture(false), false);
     Bytes garbled = good;
