@@ -133,7 +133,7 @@ PanoramaPlan PlanPanorama(const Tour& tour, std::size_t index, const PictureFact
     std::optional<double> heading;
     if (p.heading)
         heading = *p.heading;
-    else if (facts.xmp && plan.source != GeometrySource::Tour)
+    else if (facts.xmp)
         heading = InitialHeadingFromXmp(*facts.xmp, facts.width);
     const auto whole = static_cast<std::int32_t>(std::lround(heading.value_or(0)));
     plan.heading = ((whole % 360) + 360) % 360;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "imaging/hostile_files.h"
 #include "imaging/test_pictures.h"
 
 namespace orvo {
@@ -76,6 +77,28 @@ TEST(ViewerPictureTest, PartialPicturesArePaddedWithTheirColourAroundTheirOwnPix
     EXPECT_NE(error.find(file), std::string::npos);
     EXPECT_FALSE(MakeViewerPicture(dir.File("absent.png"), layout, out, error));
     EXPECT_NE(error.find("absent.png"), std::string::npos);
+}
+
+// An equirectangular picture costs its decoded pixels and the result, and nothing beside.
+TEST(ViewerPictureTest, ReprojectionHoldsTheSourceAndTheResultOnly) {
+    TempDir dir;
+    const std::string file = dir.File("sphere.png");
+    imaging::Image sphere{4096, 2048, std::vector<std::uint32_t>(4096 * 2048, 0xFF336699)};
+    std::string error;
+    ASSERT_TRUE(imaging::WritePng(file, sphere, error)) << error;
+    sphere = imaging::Image{};
+    const PanoramaLayout layout =
+        LayOut({.projection = Projection::Equirectangular, .vfov = 180}, 4096, 2048);
+    const std::int64_t source = std::int64_t{4096} * 2048 * 4;
+    const std::int64_t result = std::int64_t{layout.width} * layout.height * 4;
+    imaging::Image out;
+    const auto cost = imaging::test::PeakResidentGrowth(
+        [&] { ASSERT_TRUE(MakeViewerPicture(file, layout, out, error)) << error; });
+    EXPECT_EQ(out.argb[std::size_t(out.width) * std::size_t(out.height / 2)], 0xFF336699u);
+    if (cost) {
+        EXPECT_LT(*cost, (source + result) * 11 / 10 + (16 << 20) +
+                             imaging::test::Shadow(source + result));
+    }
 }
 
 }  // namespace
