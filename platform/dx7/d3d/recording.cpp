@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "dx7/d3d/clip.h"
 #include "dx7/d3d/primitive.h"
@@ -97,11 +98,20 @@ public:
             SetUp(k);
             ended_.fetch_add(1, std::memory_order_release);
         }
-        while (ended_.load(std::memory_order_acquire) < pieces_) Pause();
+        // The last pieces take microseconds; on a busy processor the thread finishing one may
+        // be waiting for this one's core, which gives way after a while.
+        for (int spins = 0; ended_.load(std::memory_order_acquire) < pieces_; ++spins) {
+            if (spins < kSpinsBeforeYield)
+                Pause();
+            else
+                std::this_thread::yield();
+        }
         raster_.DrawTile(tile);
     }
 
 private:
+    static constexpr int kSpinsBeforeYield = 4096;
+
     static void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
         _mm_pause();
