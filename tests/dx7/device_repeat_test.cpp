@@ -160,6 +160,30 @@ TEST_F(DeviceRepeatTest, RepeatsStaySkippedUntilTheFrameChanges) {
     EXPECT_EQ(r.device->SkippedFrames(), 3u);
 }
 
+// A frame drawn while a device context is out (drawn at once), then GDI drawing before the
+// context goes back: the same frame after it draws again, over what GDI drew.
+TEST_F(DeviceRepeatTest, DrawingThroughADeviceContextOutDuringAFrameIsAWrite) {
+    // One draw, so that a frame is one recording even while each draw is finished at once.
+    const auto frame = [&](Rig& r) {
+        std::vector<D3DVERTEX> v{{-1, 1, 2, 0, 0, 0, 0, 0},
+                                 {1, 1, 2, 0, 0, 0, 1, 0},
+                                 {-1, -1, 2, 0, 0, 0, 0, 1},
+                                 {1, -1, 2, 0, 0, 0, 1, 1}};
+        r.device->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        r.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_VERTEX, v.data(), 4, 0);
+    };
+    Rig tested = MakeRig();
+    const std::int32_t hdc = tested.target->GetDC();
+    frame(tested);
+    for (std::int32_t x = 20; x < 28; ++x) SetPixel(hdc, x, 16, 0x808080);
+    tested.target->ReleaseDC(hdc);
+    frame(tested);
+    EXPECT_EQ(tested.device->SkippedFrames(), 0u);
+    Rig fresh = MakeRig();
+    frame(fresh);
+    EXPECT_EQ(ReadAll(*tested.target), ReadAll(*fresh.target));
+}
+
 // A second device drawing into the same target is a write the first one must see.
 TEST_F(DeviceRepeatTest, AnotherDevicesDrawingIntoTheTargetIsAWrite) {
     Rig r = MakeRig();
