@@ -11,6 +11,7 @@ TEST(Files, ReadingFailuresNameTheProblem) {
     TempDir dir;
     WriteBytes(dir.File("empty.bmp"), {});
     WriteBytes(dir.File("notes.txt"), {'h', 'i', '\n'});
+    WriteBytes(dir.File("old.tga"), {0, 0, 2, 0, 0, 0, 0, 0});  // TGA files have no signature
     const struct {
         std::string path;
         const char* message;
@@ -19,6 +20,7 @@ TEST(Files, ReadingFailuresNameTheProblem) {
         {dir.path(), "is a directory"},
         {dir.File("empty.bmp"), "empty file"},
         {dir.File("notes.txt"), "not a picture file"},
+        {dir.File("old.tga"), "TGA pictures are not read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -114,8 +116,10 @@ TEST(Files, OpenFileDecodesAsTheBytesDoAndSaysWhyItFailed) {
         {"/dev/zero", true, "not a regular file"},
         {dir.File("notes.txt"), false, "not a picture file"},
         {dir.File("cut.png"), false, "truncated PNG data"},
+        {dir.File("old.TGA"), false, "TGA pictures are not read"},
     };
     WriteBytes(dir.File("notes.txt"), {'h', 'i'});
+    WriteBytes(dir.File("old.TGA"), {0, 0, 2, 0, 0, 0, 0, 0});
     const Bytes whole = MakePng(png);
     WriteBytes(dir.File("cut.png"), Bytes(whole.begin(), whole.begin() + 20));
     for (const auto& f : failures) {
