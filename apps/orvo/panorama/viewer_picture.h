@@ -9,9 +9,10 @@
 namespace orvo {
 
 // Decodes the picture file into `out` (layout.width x layout.height, opaque pixels). A
-// cylindrical picture is decoded straight into the padded rows; an equirectangular one is
-// decoded whole and each row of the result blends the two source rows about its elevation,
-// so that the two pictures are all that is held. Returns false with a message naming the file.
+// cylindrical picture is decoded straight into the padded rows; for an equirectangular one
+// each row of the result blends the two source rows about its elevation, written as the
+// decoded rows stream past (three at a time), or from the whole source where the decoder
+// gives its rows out of order. Returns false with a message naming the file.
 bool MakeViewerPicture(const std::string& path, const PanoramaLayout& layout, imaging::Image& out,
                        std::string& error);
 

@@ -79,8 +79,40 @@ TEST(ViewerPictureTest, PartialPicturesArePaddedWithTheirColourAroundTheirOwnPix
     EXPECT_NE(error.find("absent.png"), std::string::npos);
 }
 
-// An equirectangular picture costs its decoded pixels and the result, and nothing beside.
-TEST(ViewerPictureTest, ReprojectionHoldsTheSourceAndTheResultOnly) {
+// Rows streamed from the decoder, or (interlaced) taken from the whole source, give the same
+// picture as the reprojection of the decoded source.
+TEST(ViewerPictureTest, StreamedAndWholeSourcesGiveTheSamePicture) {
+    TempDir dir;
+    const imaging::Image source = Rows(64, 180);
+    const PanoramaLayout layout =
+        LayOut({.projection = Projection::Equirectangular, .hfov = 128, .vfov = 180}, 64, 180);
+    imaging::Image want;
+    Reproject(source, layout, want);
+    for (const bool interlaced : {false, true}) {
+        imaging::test::PngSpec spec;
+        spec.width = 64;
+        spec.height = 180;
+        spec.interlaced = interlaced;
+        for (int y = 0; y < 180; ++y) {
+            imaging::test::Bytes row;
+            for (int x = 0; x < 64; ++x) {
+                const std::uint32_t p = source.argb[std::size_t(y) * 64 + std::size_t(x)];
+                row.insert(row.end(),
+                           {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+            }
+            spec.rows.push_back(row);
+        }
+        const std::string file = dir.File(interlaced ? "interlaced.png" : "plain.png");
+        imaging::test::WriteBytes(file, imaging::test::MakePng(spec));
+        imaging::Image got;
+        std::string error;
+        ASSERT_TRUE(MakeViewerPicture(file, layout, got, error)) << error;
+        EXPECT_EQ(got.argb, want.argb) << (interlaced ? "interlaced" : "plain");
+    }
+}
+
+// An equirectangular picture costs the result and a few rows, and nothing beside.
+TEST(ViewerPictureTest, ReprojectionHoldsTheResultOnly) {
     TempDir dir;
     const std::string file = dir.File("sphere.png");
     imaging::Image sphere{4096, 2048, std::vector<std::uint32_t>(4096 * 2048, 0xFF336699)};
@@ -96,8 +128,7 @@ TEST(ViewerPictureTest, ReprojectionHoldsTheSourceAndTheResultOnly) {
         [&] { ASSERT_TRUE(MakeViewerPicture(file, layout, out, error)) << error; });
     EXPECT_EQ(out.argb[std::size_t(out.width) * std::size_t(out.height / 2)], 0xFF336699u);
     if (cost) {
-        EXPECT_LT(*cost, (source + result) * 11 / 10 + (16 << 20) +
-                             imaging::test::Shadow(source + result));
+        EXPECT_LT(*cost, result + source / 4 + imaging::test::Shadow(result));
     }
 }
 
