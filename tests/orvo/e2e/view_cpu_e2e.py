@@ -7,7 +7,8 @@ At rest at the default size (a 1024 x 768 view) the viewer uses at most a tenth 
 core; its presents are paced to the display (at most one a refresh) and go on at that rate
 while the view turns; turning continuously in a 1920 x 1080 window costs at most one core.
 These are bounds with wide margins for a loaded machine, not timings: CPU time is what the
-process used (all its threads), read from /proc/PID/stat. Exits 77 (skipped) without a
+process used (all its threads), read from /proc/PID/stat, with the device drawing on two
+workers as on the two-core machine the bounds are set for. Exits 77 (skipped) without a
 display or xdotool.
 """
 import os
@@ -77,7 +78,9 @@ def main():
         print("skipped: needs DISPLAY, xdotool and xwininfo")
         return 77
     folder = tempfile.mkdtemp(prefix="orvo-cpu-")
-    env = dict(os.environ, ORVO_REGISTRY=os.path.join(folder, "registry"))
+    # The bounds are those of the two-core machine CI runs on, so the device draws with two
+    # workers wherever this runs; what more workers cost is the device benchmarks' to show.
+    env = dict(os.environ, ORVO_REGISTRY=os.path.join(folder, "registry"), ORVO_RENDER_THREADS="2")
 
     print("== at rest: at most a tenth of a core, presents paced to the display")
     v = e2e.Viewer(orvo, folder, env, ["--stats"])
@@ -93,9 +96,12 @@ def main():
     e2e.check(rates and max(rates) <= 62, "presents not paced at rest: %s a second" % rates)
 
     print("== turning: still presenting at the display's rate")
+    before = e2e.view_part(e2e.screenshot(v.window))
     seen = len(stats.lines)
     turn(3.5)
     rates = stats.presented_since(seen)
+    turned = e2e.view_part(e2e.screenshot(v.window))
+    e2e.check(e2e.same_share(before, turned) < 0.9, "the view did not turn")
     print("   presented a second while turning: %s" % rates)
     e2e.check(len(rates) >= 2 and all(r <= 62 for r in rates) and max(rates) >= 30,
               "while turning the viewer presented %s frames a second" % rates)
@@ -105,6 +111,7 @@ def main():
     print("== turning continuously at 1920 x 1080: at most one core")
     v = e2e.Viewer(orvo, folder, env, ["--size", "1920x%d" % (1080 - e2e.STRIP - e2e.STATUS)],
                    (240, e2e.STRIP, 1440, 1080 - e2e.STRIP - e2e.STATUS))
+    e2e.wait_for("the pointer on the view's centre", v.held, 10)
     time.sleep(2)
     busy = share_of_a_core(v.process.pid, 4, turn)
     print("   turning: %.1f %% of a core" % (100 * busy))
