@@ -104,7 +104,9 @@ def main():
     turn(3.5)
     rates = stats.presented_since(seen)
     turned = e2e.view_part(e2e.screenshot(v.window))
-    e2e.check(e2e.same_share(before, turned) < 0.9, "the view did not turn")
+    # Sky and grass look alike from most headings: the hills and doors tell the views apart.
+    share = e2e.same_share(before, turned)
+    e2e.check(share < 0.98, "the view did not turn (%.4f of pixels equal)" % share)
     print("   presented a second while turning: %s" % rates)
     e2e.check(len(rates) >= 2 and all(r <= 62 for r in rates) and max(rates) >= 30,
               "while turning the viewer presented %s frames a second" % rates)
