@@ -515,7 +515,8 @@ void ViewerHost::OnLoadRows(const std::string& what, double started, std::int64_
     try {
         const double now = backend_.Now();
         if (now - started < options_.progressAfter || total <= 0) return;
-        if (done < total && now - lastProgressDraw_ < 0.05) return;
+        // A tenth of a second between bars: each is a present, which waits for the display.
+        if (done < total && now - lastProgressDraw_ < 0.1) return;
         lastProgressDraw_ = now;
         if (status_.SetProgress(done, total, what)) {
             progressShown_.emplace_back(done, total);

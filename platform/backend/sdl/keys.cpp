@@ -69,6 +69,7 @@ std::int32_t VirtualKey(std::int32_t key) {
         case SDLK_SEMICOLON:
             return 0xBA;
         case SDLK_EQUALS:
+        case SDLK_PLUS:  // a layout with a key of its own for +
             return 0xBB;
         case SDLK_COMMA:
             return 0xBC;
