@@ -270,11 +270,14 @@ std::unique_ptr<ViewerHost::Loaded> ViewerHost::Load(std::size_t index) {
                                   hosting::PixelSizeInTwipsY(picture.height));
     loaded->box->SetVisible(false);
     {
-        backend::Pixels pixels(picture.width, picture.height);
-        for (std::size_t i = 0; i < pixels.data.size(); ++i)
-            pixels.data[i] = picture.argb[i] & 0x00FFFFFF;
+        // The box takes the decoded pixels themselves: the picture is held once.
+        backend::Pixels pixels;
+        pixels.width = picture.width;
+        pixels.height = picture.height;
+        for (std::uint32_t& pixel : picture.argb) pixel &= 0x00FFFFFF;
+        pixels.data = std::move(picture.argb);
         picture = imaging::Image{};
-        loaded->box->SetImagePixels(pixels);
+        loaded->box->SetImagePixels(std::move(pixels));
     }
 
     // Element 0 gives the pointer away from the hotspots; each hotspot has its own pointer
