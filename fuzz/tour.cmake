@@ -11,3 +11,7 @@ foreach(kind tour scene_config)
   orvo_warnings(fuzz_${kind})
 endforeach()
 target_compile_definitions(fuzz_scene_config PRIVATE ORVO_FUZZ_SCENE_CONFIG=1)
+
+# The XMP of a picture, which the tour check reads from every panorama's file.
+orvo_fuzz(fuzz_xmp SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/xmp/xmp_fuzz.cpp LIBS orvo_panorama_fuzz)
+orvo_warnings(fuzz_xmp)
