@@ -12,6 +12,8 @@ the pointer is the user's, and held again when the viewer has the focus back; Ct
 close button end the process with status 0 and the pointer free. A wide window shows the 4:3
 view between black bars, pixel for pixel what orvo snapshot makes of that size; zoomed 2x it
 shows the middle of a view twice as large; F11 fills the screen and gives the old size back.
+A later panorama that cannot be shown says why on standard error at once, and the viewer
+stays where it was.
 Screenshots are read from the X window (xwd) and compared by pixels.
 Exits 77 (skipped) without a display or the tools.
 """
@@ -22,6 +24,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -250,6 +253,39 @@ def wide_view_zoom_and_full_screen(orvo, folder, env):
     check(status == 0, "Ctrl+Q ended with status %d: %s" % (status, v.process.stderr.read()))
 
 
+def later_panorama_that_cannot_be_shown(orvo, folder, env):
+    print("== a later panorama that cannot be shown: told at once on standard error, A stays")
+    tour = os.path.join(folder, "spoilt")
+    os.makedirs(tour, exist_ok=True)
+    for name in ("a.png", "b.png"):
+        shutil.copyfile(PANORAMA, os.path.join(tour, name))
+    with open(os.path.join(tour, "t.json"), "w") as f:
+        # Facing a quarter turn in, where the hotspot covering the picture is.
+        f.write('{"panoramas": [{"name": "A", "picture": "a.png", "heading": 90,'
+                ' "hotspots": [{"index": 1, "rect": [1, 1, 2046, 510], "title": "Anywhere",'
+                ' "leadsTo": "B"}]}, {"name": "B", "picture": "b.png"}]}')
+    v = Viewer(orvo, folder, env, [os.path.join(tour, "t.json")])
+    said = []
+    reader = threading.Thread(target=lambda: said.extend(iter(v.process.stderr.readline, "")),
+                              daemon=True)
+    reader.start()
+    v.wait_title("A - Anywhere - orvo")
+    wait_for("the pointer on the view's centre", v.held, 5)
+    # B's picture is spoilt after the tour was checked: half of it is gone.
+    picture = os.path.join(tour, "b.png")
+    with open(picture, "r+b") as f:
+        f.truncate(os.path.getsize(picture) // 2)
+    xdotool("click", 1)
+    wait_for("the reason on standard error while the viewer runs",
+             lambda: any("cannot go to B: " in line and "b.png" in line for line in said), 10)
+    check(v.process.poll() is None, "the viewer ended")
+    check(not any("0x" in line for line in said), "a bare status in %s" % said)
+    check(title(v.window) == "A - Anywhere - orvo", "the viewer left A: %s" % title(v.window))
+    xdotool("key", "ctrl+q")
+    status = v.finish()
+    check(status == 0, "Ctrl+Q ended with status %d" % status)
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -350,6 +386,7 @@ def main():
     check(pointer_free(), "the pointer is not free after the close button")
 
     wide_view_zoom_and_full_screen(orvo, folder, env)
+    later_panorama_that_cannot_be_shown(orvo, folder, env)
 
     shutil.rmtree(folder, ignore_errors=True)
     print("all good")
