@@ -234,6 +234,33 @@ TEST_F(SnapshotTest, AZoomedSnapshotIsTheMiddleOfALargerView) {
     EXPECT_EQ(ok->zoom, 1.5);
 }
 
+TEST_F(SnapshotTest, AToursPanoramaIsChosenByName) {
+    std::string error;
+    for (const auto& [name, colour] :
+         {std::pair{"red.png", 0xFFC00000u}, {"blue.png", 0xFF0000C0u}}) {
+        imaging::Image flat{400, 100, std::vector<std::uint32_t>(400 * 100, colour)};
+        ASSERT_TRUE(imaging::WritePng(dir.File(name), flat, error)) << error;
+    }
+    const std::string tour = R"({"panoramas": [{"name": "Red", "picture": "red.png"},
+                                               {"name": "Blue", "picture": "blue.png"}]})";
+    imaging::test::WriteBytes(dir.File("t.json"), {tour.begin(), tour.end()});
+    SnapshotOptions o;
+    o.picture = dir.File("t.json");
+    o.output = dir.File("view.png");
+    std::ostringstream err;
+    for (const auto& [panorama, colour] :
+         {std::pair{"", 0xFFC00000u}, {"Red", 0xFFC00000u}, {"Blue", 0xFF0000C0u}}) {
+        o.panorama = panorama;
+        ASSERT_EQ(RunSnapshot(o, err), 0) << err.str();
+        imaging::Image view;
+        ASSERT_TRUE(imaging::LoadImage(o.output, view, error)) << error;
+        EXPECT_EQ(view.argb[240 * 640 + 320], colour) << panorama;
+    }
+    o.panorama = "Green";
+    EXPECT_EQ(RunSnapshot(o, err), 2);
+    EXPECT_EQ(err.str(), "orvo: " + o.picture + ": no panorama is named \"Green\"\n");
+}
+
 TEST_F(SnapshotTest, BadPicturesAndArgumentsFailClearly) {
     std::ostringstream err;
     SnapshotOptions o;

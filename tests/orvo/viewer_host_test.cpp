@@ -16,6 +16,7 @@
 #include "common/host_start.h"
 #include "imaging/picture_file.h"
 #include "panorama/tour_report.h"
+#include "snapshot.h"
 #include "user32/user32.h"
 #include "view/viewer_host.h"
 
@@ -718,6 +719,42 @@ TEST_F(ViewerHostTest, SceneConfigHotspotsLeadFromSceneToScene) {
     EXPECT_NEAR(top + height / 2, 401, 0.1);  // about the horizon
     EXPECT_NEAR(height, 2 * 802 / 7.0 * std::tan(5 * 3.14159265358979 / 180), 0.1);
     EXPECT_DOUBLE_EQ(j["panoramas"][1]["hotspots"][0]["rect"][0].get<double>(), 530);
+}
+
+TEST_F(ViewerHostTest, ASinglePictureOpensAsOrvoSnapshotShowsIt) {
+    // A sphere with a picture on it: the same file, the same geometry, the same first view.
+    imaging::Image sphere{720, 360, std::vector<std::uint32_t>(720 * 360)};
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 720; ++x)
+            sphere.argb[std::size_t(y) * 720 + std::size_t(x)] =
+                0xFF000000u | std::uint32_t(x / 3) << 16 | std::uint32_t(y * 255 / 359) << 8 |
+                (((x / 20 + y / 20) % 2) ? 0xFFu : 0u);
+    std::string error;
+    ASSERT_TRUE(imaging::WritePng(dir.File("sphere.png"), sphere, error)) << error;
+    backend::Pixels shown;
+    const int status =
+        Play(SinglePictureTour(dir.File("sphere.png")), {Frames(3), [&](ViewerHost& h) {
+                                                             shown = ViewOnScreen();
+                                                             h.Quit();
+                                                             return true;
+                                                         }});
+    ASSERT_EQ(status, 0) << errors;
+    backend::Install(nullptr);
+
+    SnapshotOptions o;
+    o.picture = dir.File("sphere.png");
+    o.output = dir.File("snapshot.png");
+    o.width = kWidth;
+    o.height = kHeight;
+    std::ostringstream said;
+    ASSERT_EQ(RunSnapshot(o, said), 0) << said.str();
+    imaging::Image snapshot;
+    ASSERT_TRUE(imaging::LoadImage(o.output, snapshot, error)) << error;
+    ASSERT_EQ(snapshot.argb.size(), shown.data.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < shown.data.size(); ++i)
+        differ += (snapshot.argb[i] & 0x00FFFFFF) != shown.data[i];
+    EXPECT_EQ(differ, 0u);
 }
 
 TEST_F(ViewerHostTest, ViewCommandStatuses) {
