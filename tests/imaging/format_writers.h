@@ -26,7 +26,7 @@ struct TiffSpec {
     // The sample value (0 .. 2^bits - 1) of sample s of pixel (x, y).
     std::function<std::uint32_t(int x, int y, int s)> sample{};
 };
-Bytes MakeTiff(const TiffSpec& spec);
+Bytes MakeTiff(const TiffSpec& picture);
 
 // --- WebP, through libwebp's simple encoders: alpha is kept where some pixel is not opaque ---
 Bytes MakeWebp(int width, int height, const std::vector<std::uint32_t>& argb, bool lossless,
@@ -49,7 +49,7 @@ struct GifSpec {
     std::vector<std::uint8_t> indices{};  // width * height, rows top to bottom
     bool secondFrame = false;             // a second frame after the first, of other indices
 };
-Bytes MakeGif(const GifSpec& spec);
+Bytes MakeGif(const GifSpec& picture);
 
 // Files whose headers claim width x height while their data holds `realRows` rows: an
 // uncompressed grey TIFF with one strip, a GIF, and a lossy WebP (which cannot say fewer rows

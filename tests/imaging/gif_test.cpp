@@ -30,7 +30,7 @@ std::uint32_t Colour(const GifSpec& s, int x, int y) {
 TEST(Gif, FirstFrameDecodesWithItsTransparentColourAndInterlacedRows) {
     const struct {
         const char* name;
-        GifSpec spec;
+        GifSpec picture;
     } cases[] = {
         {"plain", Picture(13, 11)},
         {"interlaced",
@@ -54,20 +54,20 @@ TEST(Gif, FirstFrameDecodesWithItsTransparentColourAndInterlacedRows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Decoded d = Decode(MakeGif(c.spec));
+        const Decoded d = Decode(MakeGif(c.picture));
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d.info.format, Format::Gif);
-        ASSERT_EQ(d.info.width, c.spec.width);
-        ASSERT_EQ(d.info.height, c.spec.height);
-        EXPECT_EQ(d.info.hasAlpha, c.spec.transparent >= 0);
+        ASSERT_EQ(d.info.width, c.picture.width);
+        ASSERT_EQ(d.info.height, c.picture.height);
+        EXPECT_EQ(d.info.hasAlpha, c.picture.transparent >= 0);
         EXPECT_TRUE(d.paddingIntact);
-        for (int y = 0; y < c.spec.height; ++y)
-            for (int x = 0; x < c.spec.width; ++x) {
-                std::uint32_t want = Colour(c.spec, x, y);
+        for (int y = 0; y < c.picture.height; ++y)
+            for (int x = 0; x < c.picture.width; ++x) {
+                std::uint32_t want = Colour(c.picture, x, y);
                 // The transparent colour keeps its RGB, as PNG's tRNS does.
-                if (c.spec.indices[static_cast<std::size_t>(y) *
-                                       static_cast<std::size_t>(c.spec.width) +
-                                   static_cast<std::size_t>(x)] == c.spec.transparent)
+                if (c.picture.indices[static_cast<std::size_t>(y) *
+                                       static_cast<std::size_t>(c.picture.width) +
+                                   static_cast<std::size_t>(x)] == c.picture.transparent)
                     want &= 0x00FFFFFFu;
                 ASSERT_EQ(d.at(x, y), want) << x << ", " << y;
             }

@@ -35,7 +35,7 @@ std::vector<std::uint16_t> ColourMap(int bits, bool eightBit) {
 
 struct Case {
     const char* name;
-    TiffSpec spec;
+    TiffSpec picture;
     std::function<std::uint32_t(int x, int y)> expected;  // 0xAARRGGBB
     int tolerance = 0;                                    // per channel, for JPEG
 };
@@ -195,14 +195,14 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
 TEST(Tiff, EveryLayoutDecodesToItsPixels) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const Decoded d = Decode(MakeTiff(c.spec));
+        const Decoded d = Decode(MakeTiff(c.picture));
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d.info.format, Format::Tiff);
         ASSERT_EQ(d.info.width, kW);
         ASSERT_EQ(d.info.height, kH);
         EXPECT_TRUE(d.paddingIntact);
         EXPECT_EQ(d.info.hasAlpha,
-                  c.spec.extra == EXTRASAMPLE_UNASSALPHA || c.spec.extra == EXTRASAMPLE_ASSOCALPHA);
+                  c.picture.extra == EXTRASAMPLE_UNASSALPHA || c.picture.extra == EXTRASAMPLE_ASSOCALPHA);
         int wrong = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
