@@ -66,8 +66,8 @@ TEST(Gif, FirstFrameDecodesWithItsTransparentColourAndInterlacedRows) {
                 std::uint32_t want = Colour(c.picture, x, y);
                 // The transparent colour keeps its RGB, as PNG's tRNS does.
                 if (c.picture.indices[static_cast<std::size_t>(y) *
-                                       static_cast<std::size_t>(c.picture.width) +
-                                   static_cast<std::size_t>(x)] == c.picture.transparent)
+                                          static_cast<std::size_t>(c.picture.width) +
+                                      static_cast<std::size_t>(x)] == c.picture.transparent)
                     want &= 0x00FFFFFFu;
                 ASSERT_EQ(d.at(x, y), want) << x << ", " << y;
             }
