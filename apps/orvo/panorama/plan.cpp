@@ -49,7 +49,7 @@ PanoramaGeometry ChooseGeometry(const TourPanorama& p, const PictureFacts& facts
 // A point hotspot's rectangle in the source picture: kPointHotspotDegrees across both ways,
 // kept inside the picture.
 HotspotRect AroundPoint(const TourPoint& point, const PanoramaLayout& l) {
-    const double w = l.sourceWidth, half = 5.0;
+    const double w = l.sourceWidth, half = kPointHotspotDegrees / 2;
     double column = w / 2 + point.yaw / l.hfov * w;
     if (l.hfov >= 360) column = std::fmod(std::fmod(column, w) + w, w);
     const double halfWidth = std::min(half / l.hfov * w, w / 2);

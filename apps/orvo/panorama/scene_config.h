@@ -27,7 +27,4 @@ bool IsSceneConfig(const nlohmann::json& document);
 // Reads the document; `file` names it in messages and anchors relative paths. Throws TourError.
 Tour ReadSceneConfig(const nlohmann::json& document, const std::string& file);
 
-// Degrees across a point hotspot's rectangle, in both directions.
-inline constexpr double kPointHotspotDegrees = 10;
-
 }  // namespace orvo

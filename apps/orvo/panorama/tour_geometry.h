@@ -21,4 +21,7 @@ struct TourPoint {
     double yaw = 0, pitch = 0;
 };
 
+// Degrees across a point hotspot's rectangle, in both directions.
+inline constexpr double kPointHotspotDegrees = 10;
+
 }  // namespace orvo
