@@ -184,6 +184,14 @@ TEST_F(SdlDesktop, APresentShowsTheScreenRegionInTheWindow) {
     EXPECT_EQ(shown(59, 39), 0xFF0000u);
     EXPECT_EQ(shown(60, 40), pattern(110, 100));
     EXPECT_EQ(shown(150, 140), pattern(200, 200));
+
+    // Presented again whole with one pixel changed far inside: the change shows, and the
+    // rest stays as it was.
+    screen.at(300, 250) = 0x123456;
+    b_->Presented(form.screen);
+    EXPECT_EQ(shown(250, 190), 0x123456u);
+    EXPECT_EQ(shown(249, 190), pattern(299, 250));
+    EXPECT_EQ(shown(10, 10), 0xFF0000u);
 }
 
 TEST_F(SdlDesktop, PresentsArePacedToTheDisplayAndWaitAsleep) {

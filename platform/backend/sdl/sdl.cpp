@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
@@ -180,8 +181,10 @@ struct Sdl::Impl {
         if (want) SDL_SetWindowMouseRect(want, &rect);
     }
 
-    // Copies a region of the screen into the window showing it.
-    void Paint(Top& t, const RECT& region) {
+    // Copies a region of the screen into the window showing it. onlyChanged: rows whose
+    // pixels the window's surface already holds are not sent to the X server again (a
+    // present of an unchanged frame costs a compare); expose, show and resize paint all.
+    void Paint(Top& t, const RECT& region, bool onlyChanged = false) {
         if (!t.window || !t.snap.visible) return;
         const RECT r = Intersect(Intersect(region, t.snap.screen), ScreenBounds());
         if (IsEmpty(r)) return;
@@ -196,11 +199,37 @@ struct Sdl::Impl {
         auto* into = static_cast<std::uint8_t*>(surface->pixels) +
                      std::ptrdiff_t(to.y) * surface->pitch +
                      std::ptrdiff_t(to.x) * surface->format->BytesPerPixel;
+        if (onlyChanged && surface->format->format == SDL_PIXELFORMAT_RGB888 &&
+            !KeepChangedRows(to, from, into, surface->pitch)) {
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+            return;
+        }
         // The same format is a row copy; any other is converted.
         SDL_ConvertPixels(to.w, to.h, SDL_PIXELFORMAT_RGB888, from, screen.width * 4,
                           surface->format->format, into, surface->pitch);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         SDL_UpdateWindowSurfaceRects(t.window, &to, 1);
+    }
+
+    // Narrows `to` (and the rows it starts at) to the rows from the first to the last that
+    // differ between the screen and the window's surface, both 32-bit pixels alike; false
+    // when none does.
+    bool KeepChangedRows(SDL_Rect& to, const std::uint32_t*& from, std::uint8_t*& into,
+                         int pitch) const {
+        const std::size_t rowBytes = std::size_t(to.w) * 4;
+        auto same = [&](int row) {
+            return std::memcmp(from + std::ptrdiff_t(row) * screen.width,
+                               into + std::ptrdiff_t(row) * pitch, rowBytes) == 0;
+        };
+        int first = 0, last = to.h - 1;
+        while (first <= last && same(first)) ++first;
+        if (first > last) return false;
+        while (same(last)) --last;
+        from += std::ptrdiff_t(first) * screen.width;
+        into += std::ptrdiff_t(first) * pitch;
+        to.y += first;
+        to.h = last - first + 1;
+        return true;
     }
 
     // The refresh rate of the display showing a window paces the presents.
@@ -475,8 +504,10 @@ void Sdl::Presented(const RECT& region) {
     const double slot = impl_->pacer.TakeSlot(now);
     if (slot > now) std::this_thread::sleep_for(std::chrono::duration<double>(slot - now));
     ++impl_->presents;
-    for (auto& [hwnd, t] : impl_->tops) impl_->Paint(t, region);
+    for (auto& [hwnd, t] : impl_->tops) impl_->Paint(t, region, true);
 }
+
+std::uint64_t Sdl::ScreenStamp() const { return impl_->presents + 1; }
 
 void Sdl::WindowChanged(const WindowSnapshot& window) {
     Impl& m = *impl_;
