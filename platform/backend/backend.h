@@ -90,8 +90,13 @@ public:
     virtual Pixels& Screen() = 0;
     virtual std::int32_t DotsPerInchX() const = 0;
     virtual std::int32_t DotsPerInchY() const = 0;
-    // A region of the screen has new pixels (a present).
+    // A region of the screen has new pixels (a present). Whoever writes on the screen says
+    // so here.
     virtual void Presented(const RECT& region) = 0;
+    // A number that changes at every present and whenever the screen may have changed by
+    // other means, so that a writer finding it as it left it knows its pixels are still
+    // there. 0: the back end does not keep one (writers then assume nothing).
+    virtual std::uint64_t ScreenStamp() const { return 0; }
 
     // A window was created, moved, shown, hidden, renamed, re-parented or destroyed.
     virtual void WindowChanged(const WindowSnapshot& window) = 0;

@@ -1,5 +1,7 @@
 // Blt: nearest-pixel stretching, clipping that keeps the mapping, invalid rectangles,
 // format conversion, and the clipper on the primary surface.
+#include <functional>
+
 #include "dx7/ddraw/blt.h"
 #include "dx7_fixture.h"
 
@@ -192,6 +194,55 @@ TEST_F(BltTest, PrimaryWithClipperTouchesOnlyTheVisiblePartOfTheWindow) {
     clipper->SetHWnd(0);
     EXPECT_EQ(primary->Blt(window, back.get(), s, DDBLT_WAIT), DDERR_NOCLIPLIST);
     Screen().onPresent = nullptr;
+}
+
+TEST_F(BltTest, PrimaryCopiesARepeatedBlitAgainOnlyWhenSomethingChanged) {
+    auto primary = Primary();
+    auto back = Surface(8, 8);
+    back->Fill(0xFF112233);
+    backend::Pixels& screen = Screen().Screen();
+    std::size_t presents = 0;
+    Screen().onPresent = [&](const RECT&) { ++presents; };
+    RECT d{0, 0, 8, 8}, s{0, 0, 8, 8};
+    auto blit = [&] { ASSERT_EQ(primary->Blt(d, back.get(), s, DDBLT_WAIT), DD_OK); };
+    blit();
+    ASSERT_EQ(screen.at(3, 3), 0x112233u);
+
+    // The same blit with nothing changed copies nothing (a pixel put on the screen without a
+    // present stays), and is still presented.
+    screen.at(3, 3) = 0x0000FF;
+    blit();
+    EXPECT_EQ(screen.at(3, 3), 0x0000FFu);
+    EXPECT_EQ(presents, 2u);
+
+    // Whatever changed since, the next blit copies again.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a present elsewhere on the screen",
+         [&] {
+             Screen().Presented(RECT{20, 20, 21, 21});
+         }},
+        {"the source written", [&] { back->SetPixel(7, 7, 0xFF112233); }},
+        {"the primary written", [&] { primary->SetPixel(7, 7, 0xFF112233); }},
+        {"another source rectangle",
+         [&] {
+             s = RECT{0, 0, 8, 7};
+         }},
+        {"another destination",
+         [&] {
+             d = RECT{0, 0, 8, 7};
+         }},
+    };
+    for (const Case& c : cases) {
+        blit();  // as it was
+        screen.at(3, 3) = 0x0000FF;
+        c.change();
+        blit();
+        EXPECT_EQ(screen.at(3, 3), 0x112233u) << c.what;
+    }
 }
 
 TEST_F(BltTest, ClipperNeedsAnExistingWindowAndNoFlags) {

@@ -66,6 +66,7 @@ public:
     std::int32_t DotsPerInchX() const override { return inner_->DotsPerInchX(); }
     std::int32_t DotsPerInchY() const override { return inner_->DotsPerInchY(); }
     void Presented(const RECT& region) override;
+    std::uint64_t ScreenStamp() const override { return inner_->ScreenStamp(); }
     void WindowChanged(const backend::WindowSnapshot& window) override {
         inner_->WindowChanged(window);
     }

@@ -25,6 +25,8 @@ public:
     std::int32_t DotsPerInchX() const override { return options_.dpi; }
     std::int32_t DotsPerInchY() const override { return options_.dpi; }
     void Presented(const RECT& region) override;
+    // The count of presents: whoever writes on this screen presents what it wrote.
+    std::uint64_t ScreenStamp() const override { return presents_ + 1; }
     void WindowChanged(const WindowSnapshot& window) override;
 
     POINT CursorPos() const override { return cursor_; }

@@ -29,6 +29,8 @@ public:
     std::int32_t DotsPerInchY() const override { return 96; }
     // Paced: at most one present a display refresh; an early one sleeps until its slot.
     void Presented(const RECT& region) override;
+    // Only presents write on this screen: the stamp is their count.
+    std::uint64_t ScreenStamp() const override;
     void WindowChanged(const WindowSnapshot& window) override;
 
     POINT CursorPos() const override;

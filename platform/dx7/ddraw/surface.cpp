@@ -151,7 +151,7 @@ std::int32_t DirectDrawSurface7::Blt(RECT& dest, DirectDrawSurface7* source, REC
     if (flags & ~DDBLT_WAIT)
         dx7::Fail(op, DDERR_UNSUPPORTED, "only DDBLT_WAIT is supported, got flags " + std::to_string(flags));
     if (user32::IsEmpty(dest) || user32::IsEmpty(sourceRect)) return DDERR_INVALIDRECT;
-    const PixelView dst = WritablePixels();
+    const PixelView dst = Pixels();
     PixelView src = source->Pixels();  // finishes drawing still pending for the source
     if (!Inside(sourceRect, src.Bounds())) return DDERR_INVALIDRECT;
     std::optional<dx7::TimedScope> timed;
@@ -165,6 +165,21 @@ std::int32_t DirectDrawSurface7::Blt(RECT& dest, DirectDrawSurface7* source, REC
     }
     const RECT visible = user32::Intersect(dest, clip);
 
+    // A frame presented again unchanged: its pixels are on the screen already.
+    std::optional<LastBlit> blit;
+    if (IsPrimary() && source != this && !dc_ && !source->dc_) {
+        const std::uint64_t screenStamp = backend::Current().ScreenStamp();
+        if (screenStamp != 0)
+            blit = LastBlit{source->stamp_, stamp_,   screenStamp, dest,      sourceRect,
+                            visible,        dst.bits, dst.width,   dst.height};
+    }
+    if (blit && blit == lastBlit_) {
+        backend::Current().Presented(visible);
+        lastBlit_->screenStamp = backend::Current().ScreenStamp();
+        return DD_OK;
+    }
+    lastBlit_.reset();
+    MarkWritten();
     // A blit within one surface reads from a copy, so overlapping rectangles do not smear.
     std::unique_ptr<std::uint8_t[]> copy;
     if (source == this && !user32::IsEmpty(visible)) {
@@ -176,6 +191,11 @@ std::int32_t DirectDrawSurface7::Blt(RECT& dest, DirectDrawSurface7* source, REC
     }
     dx7::StretchCopy(dst, dest, visible, src, sourceRect);
     if (IsPrimary()) backend::Current().Presented(visible);
+    if (blit) {
+        blit->stamp = stamp_;
+        blit->screenStamp = backend::Current().ScreenStamp();
+        lastBlit_ = blit;
+    }
     return DD_OK;
 }
 

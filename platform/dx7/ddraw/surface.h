@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "backend/backend.h"
 #include "com/core/unknown.h"
@@ -131,6 +132,16 @@ private:
     std::unique_ptr<DeviceContext> dc_;
     dx7::PendingDrawing* pending_ = nullptr;  // whoever still has drawing to put here
     std::uint64_t stamp_;                     // see ContentStamp
+    // The primary's last blit, as it left source, surface and screen: the same blit again
+    // while none of them changed finds its pixels still on the screen and copies nothing.
+    struct LastBlit {
+        std::uint64_t sourceStamp = 0, stamp = 0, screenStamp = 0;
+        RECT dest{}, sourceRect{}, visible{};
+        const std::uint8_t* screenBits = nullptr;
+        std::int32_t screenWidth = 0, screenHeight = 0;
+        bool operator==(const LastBlit&) const = default;
+    };
+    std::optional<LastBlit> lastBlit_;
 };
 
 namespace dx7 {
