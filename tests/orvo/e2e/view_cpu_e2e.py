@@ -7,9 +7,10 @@ At rest at the default size (a 1024 x 768 view) the viewer uses at most a tenth 
 core; its presents are paced to the display (at most one a refresh) and go on at that rate
 while the view turns; turning continuously in a 1920 x 1080 window costs at most one core.
 These are bounds with wide margins for a loaded machine, not timings: CPU time is what the
-process used (all its threads), read from /proc/PID/stat, with the device drawing on two
-workers as on the two-core machine the bounds are set for. Exits 77 (skipped) without a
-display or xdotool.
+process used (all its threads), read from /proc/PID/stat. At rest the device has all its
+workers (a frame that repeats the last one costs them nothing); turning, it draws on two, as
+on the two-core machine the bound is set for. Exits 77 (skipped) without a display or
+xdotool.
 """
 import os
 import shutil
@@ -78,9 +79,13 @@ def main():
         print("skipped: needs DISPLAY, xdotool and xwininfo")
         return 77
     folder = tempfile.mkdtemp(prefix="orvo-cpu-")
-    # The bounds are those of the two-core machine CI runs on, so the device draws with two
-    # workers wherever this runs; what more workers cost is the device benchmarks' to show.
-    env = dict(os.environ, ORVO_REGISTRY=os.path.join(folder, "registry"), ORVO_RENDER_THREADS="2")
+    # At rest the viewer runs as a user starts it, with a worker for every processor.
+    env = dict(os.environ, ORVO_REGISTRY=os.path.join(folder, "registry"))
+    env.pop("ORVO_RENDER_THREADS", None)
+    # The bound while turning is that of the two-core machine CI runs on, so the device then
+    # draws with two workers wherever this runs; what more workers cost is the device
+    # benchmarks' to show.
+    turning_env = dict(env, ORVO_RENDER_THREADS="2")
 
     print("== at rest: at most a tenth of a core, presents paced to the display")
     v = e2e.Viewer(orvo, folder, env, ["--stats"])
@@ -114,7 +119,7 @@ def main():
     e2e.check(v.finish() == 0, "Ctrl+Q did not end the viewer")
 
     print("== turning continuously at 1920 x 1080: at most one core")
-    v = e2e.Viewer(orvo, folder, env, ["--size", "1920x%d" % (1080 - e2e.STRIP - e2e.STATUS)],
+    v = e2e.Viewer(orvo, folder, turning_env, ["--size", "1920x%d" % (1080 - e2e.STRIP - e2e.STATUS)],
                    (240, e2e.STRIP, 1440, 1080 - e2e.STRIP - e2e.STATUS))
     e2e.wait_for("the pointer on the view's centre", v.held, 10)
     time.sleep(2)
