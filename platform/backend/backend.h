@@ -125,6 +125,14 @@ public:
     // Seconds of a steady clock, never running backwards.
     virtual double Now() const = 0;
 
+    // Where a top-level window's client area fits wholly on screen, in screen pixels: the
+    // display's usable part (panels and docks left out) less a window manager's frame. The
+    // whole screen where there is neither.
+    virtual RECT WorkArea() {
+        const Pixels& screen = Screen();
+        return RECT{0, 0, screen.width, screen.height};
+    }
+
     // Shows a top-level window on the whole screen (on) or back at its size before (off).
     // Its new client size then arrives as a Resize event for it. False when the back end
     // cannot, or does not know the window.

@@ -24,6 +24,27 @@ TEST(ViewGeometry, TheLargest43PartIsCentredWithBarsBesideOrAbove) {
     for (const Case& c : cases) EXPECT_EQ(FourThreeArea(c.w, c.h), c.want) << c.w << "x" << c.h;
 }
 
+TEST(ViewGeometry, AnAreaThatDoesNotFitShrinksToTheLargest43AreaWhoseWindowFits) {
+    struct Case {
+        std::int32_t w, h;
+        RECT work;
+        SIZE want;
+    };
+    const Case cases[] = {
+        {1024, 768, {0, 0, 1280, 1024}, {1024, 768}},  // fits: kept, whatever its shape
+        {1280, 600, {0, 0, 1280, 644}, {1280, 600}},   // fits to the pixel
+        {1024, 768, {0, 0, 1280, 800}, {1008, 756}},   // CI's screen: too short by 12
+        {1024, 768, {0, 0, 1366, 768}, {964, 723}},    // a laptop's
+        {1024, 768, {8, 64, 1272, 792}, {912, 684}},   // less a panel and a frame
+        {1024, 768, {0, 0, 800, 1024}, {800, 600}},    // too narrow
+        {1024, 768, {0, 0, 1, 1}, {1, 1}},             // never empty
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitArea(c.w, c.h, 44, c.work), c.want)
+            << c.w << "x" << c.h << " in " << c.work.Right - c.work.Left << "x"
+            << c.work.Bottom - c.work.Top;
+}
+
 TEST(ViewGeometry, AZoomedSiteGrowsAlikeOnEitherSideUntilTheLimit) {
     const RECT view{240, 24, 1040, 624};  // 800 x 600
     EXPECT_EQ(ZoomedSite(view, 1), std::optional(view));

@@ -398,6 +398,44 @@ TEST_F(ViewerHostTest, AWideWindowShowsTheSameUnstretchedViewWithBarsBeside) {
         << errors;
 }
 
+// On a screen too short for the default window the view shrinks to the largest 4:3 view
+// whose window fits; a size asked for is kept, and a default that fits is kept too.
+TEST_F(ViewerHostTest, TheDefaultWindowFitsTheScreenAndAnAskedSizeIsKept) {
+    struct Case {
+        std::int32_t screenW, screenH;
+        bool sizeGiven;
+        RECT view;
+    };
+    const Case cases[] = {
+        {1024, 600, false, {0, kMenuStripHeight, 740, kMenuStripHeight + 555}},
+        {1024, 600, true, {0, kMenuStripHeight, 1024, kMenuStripHeight + 768}},
+        {1280, 1024, false, {0, kMenuStripHeight, 1024, kMenuStripHeight + 768}},
+    };
+    for (const Case& c : cases) {
+        auto headless =
+            std::make_unique<backend::Headless>(backend::HeadlessOptions{c.screenW, c.screenH, 96});
+        screen = headless.get();
+        auto wrapped = std::make_unique<ViewerBackend>(std::move(headless));
+        viewerBackend = wrapped.get();
+        backend::Install(std::move(wrapped));
+        options.width = ViewOptions{}.width;
+        options.height = ViewOptions{}.height;
+        options.sizeGiven = c.sizeGiven;
+        EXPECT_EQ(Play(Demo(), {Frames(2),
+                                [&](ViewerHost& h) {
+                                    EXPECT_EQ(h.ViewRect(), c.view);
+                                    RECT client{};
+                                    ::GetClientRect(h.Window(), &client);
+                                    EXPECT_EQ(client.Bottom, c.view.Bottom + kStatusLineHeight);
+                                    EXPECT_EQ(client.Right, c.view.Right);
+                                    h.Quit();
+                                    return true;
+                                }}),
+                  0)
+            << c.screenW << "x" << c.screenH << " " << errors;
+    }
+}
+
 TEST_F(ViewerHostTest, ZoomMagnifiesTheMiddleOfTheViewAndKeepsItsCentre) {
     backend::Pixels large;
     options.width = 2 * kWidth;

@@ -21,20 +21,21 @@ bool ParseSize(const std::string& text, std::int32_t& w, std::int32_t& h) {
 
 }  // namespace
 
-void AddSizeOption(CLI::App& app, std::int32_t& width, std::int32_t& height,
-                   const std::string& what) {
-    app.add_option_function<std::string>(
-           "--size",
-           [&width, &height](const std::string& text) {
-               std::int32_t w = 0, h = 0;
-               if (!ParseSize(text, w, h))
-                   throw CLI::ValidationError(
-                       "--size", "wants WxH with both from 1 to 16384, not '" + text + "'");
-               width = w;
-               height = h;
-           },
-           what + " in pixels, WxH (default " + std::to_string(width) + "x" +
-               std::to_string(height) + ")")
+CLI::Option* AddSizeOption(CLI::App& app, std::int32_t& width, std::int32_t& height,
+                           const std::string& what) {
+    return app
+        .add_option_function<std::string>(
+            "--size",
+            [&width, &height](const std::string& text) {
+                std::int32_t w = 0, h = 0;
+                if (!ParseSize(text, w, h))
+                    throw CLI::ValidationError(
+                        "--size", "wants WxH with both from 1 to 16384, not '" + text + "'");
+                width = w;
+                height = h;
+            },
+            what + " in pixels, WxH (default " + std::to_string(width) + "x" +
+                std::to_string(height) + ")")
         ->type_name("WxH");
 }
 

@@ -9,9 +9,9 @@
 
 namespace orvo {
 
-// --size WxH: both from 1 to 16384 pixels.
-void AddSizeOption(CLI::App& app, std::int32_t& width, std::int32_t& height,
-                   const std::string& what);
+// --size WxH: both from 1 to 16384 pixels. Returns the option, for more callbacks.
+CLI::Option* AddSizeOption(CLI::App& app, std::int32_t& width, std::int32_t& height,
+                           const std::string& what);
 // --angle DEGREES (whole degrees) and --height H (a whole number): each hands its value to
 // `store` when given.
 void AddAngleOption(CLI::App& app, std::function<void(std::int32_t)> store,

@@ -24,6 +24,21 @@ RECT FourThreeArea(std::int32_t width, std::int32_t height) {
     return RECT{left, top, left + static_cast<std::int32_t>(w), top + static_cast<std::int32_t>(h)};
 }
 
+SIZE FitArea(std::int32_t width, std::int32_t height, std::int32_t chrome, const RECT& work) {
+    const std::int64_t roomW = std::int64_t{work.Right} - work.Left;
+    const std::int64_t roomH = std::int64_t{work.Bottom} - work.Top - chrome;
+    if (width <= roomW && height <= roomH) return SIZE{width, height};
+    const auto w =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(roomW, 1, std::max(1, width)));
+    const auto h =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(roomH, 1, std::max(1, height)));
+    // A width of whole fours makes the area exactly 4:3, so that the view fills it.
+    const RECT area = FourThreeArea(w, h);
+    const std::int32_t quarter = (area.Right - area.Left) / 4;
+    if (quarter < 1) return SIZE{area.Right - area.Left, area.Bottom - area.Top};
+    return SIZE{quarter * 4, quarter * 3};
+}
+
 std::optional<RECT> ZoomedSite(const RECT& view, double zoom) {
     if (!(zoom >= 1.0)) return std::nullopt;
     const std::int64_t w = view.Right - view.Left, h = view.Bottom - view.Top;

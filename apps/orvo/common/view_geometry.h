@@ -18,6 +18,11 @@ inline constexpr double kZoomSteps[] = {1.0, 1.5, 2.0, 3.0, 4.0};
 // bars beside or above it). Empty when either is below 1.
 RECT FourThreeArea(std::int32_t width, std::int32_t height);
 
+// The area between a window's strip and status line (`chrome` pixels together) when the
+// window must fit `work` wholly: `width` x `height` when it does, else the largest area of
+// exactly 4:3 (its width whole fours) no larger than that whose window fits. At least 1 x 1.
+SIZE FitArea(std::int32_t width, std::int32_t height, std::int32_t chrome, const RECT& work);
+
 // The control's site for a visible area of `view` at `zoom`, in the same coordinates: `view`
 // grown by (zoom - 1) times its size, the same amount on either side (so that its centre
 // pixel stays the area's), or nullopt when that site would pass the control's limit (no site

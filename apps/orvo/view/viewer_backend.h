@@ -82,6 +82,7 @@ public:
     bool WaitForEvents(double deadline) override { return inner_->WaitForEvents(deadline); }
     std::int32_t ShowMessageBox(const backend::MessageBoxRecord& box) override;
     double Now() const override { return inner_->Now(); }
+    RECT WorkArea() override { return inner_->WorkArea(); }
     bool SetFullScreen(std::int32_t hwnd, bool on) override {
         return inner_->SetFullScreen(hwnd, on);
     }

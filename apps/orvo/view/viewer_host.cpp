@@ -20,6 +20,7 @@
 #include "common/exit_status.h"
 #include "common/host_start.h"
 #include "common/registration.h"
+#include "common/view_geometry.h"
 #include "hosting/image_control.h"
 #include "hosting/message_loop.h"
 #include "hosting/msgbox.h"
@@ -127,7 +128,9 @@ void AddViewOptions(CLI::App& app, ViewOptions& o) {
     app.add_option("FILE", o.file,
                    "a tour file (.json) or a single picture; without it, the demo tour");
     AddSizeOption(app, o.width, o.height,
-                  "the view's area; the window is taller by the menu strip and the status line");
+                  "the view's area; the window is taller by the menu strip and the status line "
+                  "(without it, the default shrinks to fit the screen)")
+        ->each([&o](const std::string&) { o.sizeGiven = true; });
     app.add_flag("--fullscreen", o.fullScreen, "start on the whole screen (F11 toggles it)");
     AddAngleOption(
         app, [&o](std::int32_t v) { o.angle = v; }, "the first heading, instead of the tour's");
@@ -173,9 +176,14 @@ ViewerHost::ViewerHost(Tour tour, const ViewOptions& options, ViewerBackend& bac
 ViewerHost::~ViewerHost() { Teardown(); }
 
 void ViewerHost::CreateControls() {
-    areaWidth_ = std::max(1, options_.width);
-    areaHeight_ = std::max(1, options_.height);
-    window_ = user32::CreateWindow(0, 0, 0, areaWidth_,
+    // The window opens at the work area's top left, wholly on it unless its size was asked for.
+    const RECT work = backend_.WorkArea();
+    const SIZE area = options_.sizeGiven ? SIZE{options_.width, options_.height}
+                                         : FitArea(options_.width, options_.height,
+                                                   kMenuStripHeight + kStatusLineHeight, work);
+    areaWidth_ = std::max(1, area.cx);
+    areaHeight_ = std::max(1, area.cy);
+    window_ = user32::CreateWindow(0, work.Left, work.Top, areaWidth_,
                                    kMenuStripHeight + areaHeight_ + kStatusLineHeight,
                                    /*visible=*/true);
     if (!window_) com::Raise(com::E_FAIL, "the window could not be created");

@@ -37,6 +37,9 @@ struct ViewOptions {
     // The area between the menu strip and the status line; the view is its largest 4:3 part.
     std::int32_t width = 1024;
     std::int32_t height = 768;
+    // A size the user asked for (--size) is kept; the default one shrinks to the largest 4:3
+    // view whose window fits the screen's work area.
+    bool sizeGiven = false;
     bool fullScreen = false;
     std::optional<std::int32_t> angle;           // the first heading, instead of the tour's
     std::optional<std::int32_t> cylinderHeight;  // for every panorama, instead of the tour's

@@ -20,6 +20,7 @@
 #include "backend/sdl/frame_pacer.h"
 #include "backend/sdl/keys.h"
 #include "backend/sdl/message_box.h"
+#include "backend/sdl/work_area.h"
 #include "backend/sdl/x11_pointer.h"
 
 namespace backend {
@@ -642,6 +643,14 @@ void PlaceXWindow(SDL_Window* window, const SDL_Rect& root) {
                           RECT{root.x, root.y, root.x + root.w, root.y + root.h});
 }
 }  // namespace
+
+RECT Sdl::WorkArea() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return impl_->ScreenBounds();
+    const RECT bounds{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+    return sdl::LessFrame(Intersect(bounds, impl_->ScreenBounds()),
+                          sdl::WindowManagerRuns(DisplayName()));
+}
 
 bool Sdl::SetFullScreen(std::int32_t hwnd, bool on) {
     auto it = impl_->tops.find(hwnd);

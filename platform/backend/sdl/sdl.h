@@ -48,6 +48,9 @@ public:
     // for the host's windows waits in the queue.
     std::int32_t ShowMessageBox(const MessageBoxRecord& box) override;
     double Now() const override;
+    // The first display's usable bounds, less a margin for the frame when a window manager
+    // runs (a bare X server draws none).
+    RECT WorkArea() override;
     // The window fills the screen of the display it is on, without a change of mode.
     bool SetFullScreen(std::int32_t hwnd, bool on) override;
 
