@@ -3,9 +3,9 @@
 
     view_cpu_e2e.py ORVO
 
-At rest at the default size (a 1024 x 768 view) the viewer uses at most a tenth of one
-core; its presents are paced to the display (at most one a refresh) and go on at that rate
-while the view turns; turning continuously in a 1920 x 1080 window costs at most one core.
+At rest at the default size (a 1024 x 768 view where the screen holds its window) the viewer
+uses at most a tenth of one core; its presents are paced to the display (at most one a
+refresh) and go on at that rate while the view turns; turning continuously in a 1920 x 1080 window costs at most one core.
 These are bounds with wide margins for a loaded machine, not timings: CPU time is what the
 process used (all its threads), read from /proc/PID/stat. At rest the device has all its
 workers (a frame that repeats the last one costs them nothing); turning, it draws on two, as
@@ -75,8 +75,8 @@ def main():
         print(__doc__)
         return 2
     orvo = os.path.abspath(sys.argv[1])
-    if not os.environ.get("DISPLAY") or not all(shutil.which(t) for t in ("xdotool", "xwininfo")):
-        print("skipped: needs DISPLAY, xdotool and xwininfo")
+    if not os.environ.get("DISPLAY") or not all(shutil.which(t) for t in ("xdotool", "xwininfo", "xdpyinfo")):
+        print("skipped: needs DISPLAY, xdotool, xwininfo and xdpyinfo")
         return 77
     folder = tempfile.mkdtemp(prefix="orvo-cpu-")
     # At rest the viewer runs as a user starts it, with a worker for every processor.
@@ -88,6 +88,7 @@ def main():
     turning_env = dict(env, ORVO_RENDER_THREADS="2")
 
     print("== at rest: at most a tenth of a core, presents paced to the display")
+    e2e.fit_default_view()
     v = e2e.Viewer(orvo, folder, env, ["--stats"])
     stats = StatsReader(v.process)
     e2e.wait_for("the pointer on the view's centre", v.held, 10)

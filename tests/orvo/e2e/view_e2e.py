@@ -31,7 +31,24 @@ import zlib
 SKIP = 77
 STRIP = 24  # the host's menu strip above the view
 STATUS = 20  # the status line under it
-WIDTH, HEIGHT = 1024, 768  # the view of the default window
+WIDTH, HEIGHT = 1024, 768  # the view of the default window; fit_default_view sets it
+
+
+def fit_default_view():
+    """The default view for this display, which runs no window manager: 1024 x 768 where its
+    window fits the screen, else the largest 4:3 view (its width whole fours) whose window
+    does. Returns the screen's size."""
+    global WIDTH, HEIGHT
+    out = run("xdpyinfo")
+    screen = tuple(int(n) for n in re.search(r"dimensions:\s+(\d+)x(\d+)", out).groups())
+    room_w, room_h = screen[0], screen[1] - STRIP - STATUS
+    if room_w >= 1024 and room_h >= 768:
+        WIDTH, HEIGHT = 1024, 768
+    else:
+        w, h = min(room_w, 1024), min(room_h, 768)
+        quarter = min(w // 4, h // 3)
+        WIDTH, HEIGHT = 4 * quarter, 3 * quarter
+    return screen
 
 
 def run(*args):
@@ -97,7 +114,8 @@ def screenshot(window):
     return width, height, rows
 
 
-def view_part(shot, left=0, top=STRIP, width=WIDTH, height=HEIGHT):
+def view_part(shot, left=0, top=STRIP, width=None, height=None):
+    width, height = width or WIDTH, height or HEIGHT
     _, _, rows = shot
     return [row[left:left + width] for row in rows[top:top + height]]
 
@@ -160,13 +178,13 @@ STARTED = []  # every viewer started, so that a failed run leaves none behind
 
 
 class Viewer:
-    def __init__(self, orvo, folder, env, args=(), view=(0, STRIP, WIDTH, HEIGHT)):
+    def __init__(self, orvo, folder, env, args=(), view=None):
         self.process = subprocess.Popen([orvo, "view", *args], cwd=folder, env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         STARTED.append(self.process)
         self.window = wait_for("the viewer's window", self._find)
         x, y = window_origin(self.window)
-        left, top, width, height = view
+        left, top, width, height = view or (0, STRIP, WIDTH, HEIGHT)
         self.centre = (x + left + width // 2, y + top + height // 2)
 
     def _find(self):
@@ -300,8 +318,13 @@ def main():
     folder = tempfile.mkdtemp(prefix="orvo-e2e-")
     env = dict(os.environ, ORVO_REGISTRY=os.path.join(folder, "registry"))
 
-    print("== the main job opens the demo tour facing a door")
+    print("== the main job opens the demo tour facing a door, its window wholly on screen")
+    screen = fit_default_view()
     v = Viewer(orvo, folder, env)
+    wait_for("the window at its size", lambda: window_size(v.window) == (WIDTH, STRIP + HEIGHT + STATUS), 5)
+    x, y = window_origin(v.window)
+    check(x >= 0 and y >= 0 and x + WIDTH <= screen[0] and y + STRIP + HEIGHT + STATUS <= screen[1],
+          "the window at %d,%d is not wholly on the %dx%d screen" % (x, y, *screen))
     v.wait_title("Meadow - Door to the Harbour - orvo")
     wait_for("the pointer on the view's centre", v.held, 5)
     time.sleep(0.5)
