@@ -201,14 +201,18 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err) 
                 com::Variant file(texture);
                 const Clock::time_point start = Clock::now();
                 com::Variant ok = com::Variant::Bool(false);
+                std::string why;
                 try {
                     ok = com::late::Call(v, "LoadTextureFromFile", {com::Variant::ByRef(file)});
                 } catch (const com::Error& e) {
-                    m.failure = DescribeFailure(e) + ": ";
+                    why = DescribeFailure(e);
                 }
                 m.textureLoadMs = Ms(Clock::now() - start);
                 if (ok.AsBool() != com::VARIANT_TRUE) {
-                    m.failure += texture + ": the viewer could not load it as a texture";
+                    // The reason names the file too: it is said once.
+                    if (why.rfind(texture + ": ", 0) == 0) why.erase(0, texture.size() + 2);
+                    m.failure = texture + ": the viewer could not load it as a texture" +
+                                (why.empty() ? "" : " (" + why + ")");
                     m.stopped = true;
                     com::late::Call(v, "StopEngine");
                     return;

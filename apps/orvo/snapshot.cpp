@@ -154,7 +154,8 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& err) {
         form.CloseSites();
         return kExitOk;
     } catch (const com::Error& e) {
-        err << "orvo: snapshot failed: " << DescribeFailure(e) << "\n";
+        err << "orvo: " << options.picture << ": the snapshot failed: " << DescribeFailure(e)
+            << "\n";
         return kExitFatal;
     }
 }

@@ -1,6 +1,5 @@
 #include "common/registration.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -72,10 +71,8 @@ int SelfRegistration(bool registering, const std::string& libraryPath, std::ostr
         const com::HRESULT hr = registering ? com::RegisterServer(libraryPath, &why)
                                             : com::UnregisterServer(libraryPath, &why);
         if (com::Failed(hr)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-            err << "orvo: " << entry << " of " << libraryPath << " failed: " << code
-                << (why.empty() ? "" : " " + why) << "\n";
+            err << "orvo: " << libraryPath << ": " << entry << " failed"
+                << (why.empty() ? ": " + com::DescribeStatus(hr) : ": " + why) << "\n";
             return 1;
         }
         const std::string registry = com::Registry().path();
