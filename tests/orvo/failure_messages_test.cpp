@@ -75,9 +75,11 @@ protected:
     }
     void TearDown() override { backend::Install(nullptr); }
 
-    // Runs every command on `file`: each fails, naming the file and `reason`, with no status.
+    // Runs every command on `file`: each fails, naming the file and `reason`, with no status
+    // and no name of the member that raised the failure ("DirectDraw7.CreateSurface: ").
     void ExpectWorded(const std::string& file, const std::string& reason) {
         static const std::regex status("0x[0-9A-Fa-f]{8}");
+        static const std::regex raiser("[A-Z][A-Za-z0-9]*\\.[A-Z][A-Za-z0-9]*: ");
         for (const Command& c : kCommands) {
             std::ostringstream err;
             EXPECT_NE(c.run(file, dir.path(), err), 0) << c.name << " " << file;
@@ -85,6 +87,7 @@ protected:
             EXPECT_NE(said.find(file), std::string::npos) << c.name << ": " << said;
             EXPECT_NE(said.find(reason), std::string::npos) << c.name << ": " << said;
             EXPECT_FALSE(std::regex_search(said, status)) << c.name << ": " << said;
+            EXPECT_FALSE(std::regex_search(said, raiser)) << c.name << ": " << said;
         }
     }
 

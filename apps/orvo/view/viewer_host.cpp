@@ -43,11 +43,6 @@ constexpr std::int32_t kTimedEventInterval = 200;
 constexpr std::int16_t kPointerCustom = 99;
 constexpr std::int32_t kLargestIcon = 256;
 
-// A failure as the user reads it: what went wrong, never a bare status code.
-std::string Describe(const com::Error& e) {
-    return e.description().empty() ? "the viewer failed and gave no reason" : e.description();
-}
-
 // A picture the viewer cannot show: its file and what is wrong with it.
 struct LoadFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -408,7 +403,7 @@ void ViewerHost::OnTimedEvent() {
         } catch (const LoadFailure& e) {
             Tell("cannot go to " + tour_.panoramas[to].name + ": " + e.what());
         } catch (const com::Error& e) {
-            Tell("cannot go to " + tour_.panoramas[to].name + ": " + Describe(e));
+            Tell("cannot go to " + tour_.panoramas[to].name + ": " + DescribeFailure(e));
         }
         return;
     }
@@ -621,7 +616,7 @@ int ViewerHost::Run(std::ostream& err) {
     } catch (const LoadFailure& e) {
         failure_ = std::string("cannot show ") + e.what();
     } catch (const com::Error& e) {
-        failure_ = Describe(e);
+        failure_ = DescribeFailure(e);
     } catch (const std::exception& e) {
         failure_ = e.what();
     }
