@@ -11,6 +11,7 @@
 #include "backend/create.h"
 #include "backend/sdl/cursors.h"
 #include "backend/sdl/frame_pacer.h"
+#include "backend/sdl/work_area.h"
 #include "sdl_desktop.h"
 
 // Last: Xlib's macros (None, Bool) would clash with GoogleTest's names.
@@ -233,6 +234,25 @@ TEST_F(SdlDesktop, FullScreenCoversTheScreenOnTheServerAndGoesBack) {
     EXPECT_TRUE(PumpUntil(*b_, [&] { return geometry() == screen; }));
     ASSERT_TRUE(b_->SetFullScreen(form.hwnd, false));
     EXPECT_TRUE(PumpUntil(*b_, [&] { return geometry() == before; }));
+}
+
+// A bare X server draws no frame: the work area is the usable screen. Once something holds
+// the screen's window-manager selection, as a window manager does, a frame's margin is kept.
+TEST_F(SdlDesktop, TheWorkAreaKeepsAMarginForTheFrameWhileAWindowManagerRuns) {
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(x_));
+    const Atom wm = XInternAtom(x_, selection.c_str(), False);
+    if (XGetSelectionOwner(x_, wm) != 0) GTEST_SKIP() << "a window manager runs here";
+    const RECT bare = b_->WorkArea();
+    EXPECT_EQ(bare, (RECT{0, 0, b_->Screen().width, b_->Screen().height}));
+
+    const Window owner = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(x_, wm, owner, CurrentTime);
+    XSync(x_, False);
+    EXPECT_EQ(b_->WorkArea(), (RECT{bare.Left + sdl::kFrameSide, bare.Top + sdl::kFrameTop,
+                                    bare.Right - sdl::kFrameSide, bare.Bottom - sdl::kFrameSide}));
+    XDestroyWindow(x_, owner);  // which gives the selection up
+    XSync(x_, False);
+    EXPECT_EQ(b_->WorkArea(), bare);
 }
 
 TEST(FramePacer, PresentsGoOneARefreshAndALateOneStartsTheSlotsAgain) {
