@@ -125,9 +125,10 @@ public:
     // Seconds of a steady clock, never running backwards.
     virtual double Now() const = 0;
 
-    // Where a top-level window's client area fits wholly on screen, in screen pixels: the
-    // display's usable part (panels and docks left out) less a window manager's frame. The
-    // whole screen where there is neither.
+    // Where a top-level window fits wholly on screen, in screen pixels: a window placed at its
+    // top left with a client area of its size shows wholly, frame and all. The display's
+    // usable part (panels and docks left out) less a window manager's frame; the whole
+    // screen where there is neither.
     virtual RECT WorkArea() {
         const Pixels& screen = Screen();
         return RECT{0, 0, screen.width, screen.height};

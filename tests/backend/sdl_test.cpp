@@ -248,8 +248,8 @@ TEST_F(SdlDesktop, TheWorkAreaKeepsAMarginForTheFrameWhileAWindowManagerRuns) {
     const Window owner = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(x_, wm, owner, CurrentTime);
     XSync(x_, False);
-    EXPECT_EQ(b_->WorkArea(), (RECT{bare.Left + sdl::kFrameSide, bare.Top + sdl::kFrameTop,
-                                    bare.Right - sdl::kFrameSide, bare.Bottom - sdl::kFrameSide}));
+    EXPECT_EQ(b_->WorkArea(), (RECT{bare.Left, bare.Top, bare.Right - 2 * sdl::kFrameSide,
+                                    bare.Bottom - sdl::kFrameTop - sdl::kFrameSide}));
     XDestroyWindow(x_, owner);  // which gives the selection up
     XSync(x_, False);
     EXPECT_EQ(b_->WorkArea(), bare);

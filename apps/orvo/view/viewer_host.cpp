@@ -171,7 +171,8 @@ ViewerHost::ViewerHost(Tour tour, const ViewOptions& options, ViewerBackend& bac
 ViewerHost::~ViewerHost() { Teardown(); }
 
 void ViewerHost::CreateControls() {
-    // The window opens at the work area's top left, wholly on it unless its size was asked for.
+    // The window opens at the work area's top left, wholly on screen unless its size was asked
+    // for.
     const RECT work = backend_.WorkArea();
     const SIZE area = options_.sizeGiven ? SIZE{options_.width, options_.height}
                                          : FitArea(options_.width, options_.height,

@@ -18,9 +18,9 @@ bool WindowManagerRuns(const std::string& displayName) {
 
 RECT LessFrame(const RECT& usable, bool managed) {
     if (!managed) return usable;
-    const std::int32_t left = usable.Left + kFrameSide, top = usable.Top + kFrameTop;
-    return RECT{left, top, std::max(left + 1, usable.Right - kFrameSide),
-                std::max(top + 1, usable.Bottom - kFrameSide)};
+    // A window manager puts the frame, not the client area, where the window was placed.
+    return RECT{usable.Left, usable.Top, std::max(usable.Left + 1, usable.Right - 2 * kFrameSide),
+                std::max(usable.Top + 1, usable.Bottom - kFrameTop - kFrameSide)};
 }
 
 }  // namespace backend::sdl

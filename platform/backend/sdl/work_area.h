@@ -16,7 +16,9 @@ inline constexpr std::int32_t kFrameTop = 40, kFrameSide = 8;
 // WM_Sn selection. False when the display cannot be opened.
 bool WindowManagerRuns(const std::string& displayName);
 
-// `usable` with the frame's margin taken off when `managed`; never smaller than a pixel.
+// `usable` less the frame's margin when `managed`, at the same top left: a window manager
+// puts a window's frame where the window was placed, so a client area of this size placed
+// there shows wholly. Never smaller than a pixel.
 RECT LessFrame(const RECT& usable, bool managed);
 
 }  // namespace backend::sdl
