@@ -97,6 +97,10 @@ public:
     // other means, so that a writer finding it as it left it knows its pixels are still
     // there. 0: the back end does not keep one (writers then assume nothing).
     virtual std::uint64_t ScreenStamp() const { return 0; }
+    // A present of a region that holds the pixels of the last present of it, nothing having
+    // presented since (the screen's stamp is as that present left it): paced and counted as
+    // a present, but the back end need not look at the pixels again.
+    virtual void PresentedAgain(const RECT& region) { Presented(region); }
 
     // A window was created, moved, shown, hidden, renamed, re-parented or destroyed.
     virtual void WindowChanged(const WindowSnapshot& window) = 0;

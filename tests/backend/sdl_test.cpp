@@ -193,6 +193,17 @@ TEST_F(SdlDesktop, APresentShowsTheScreenRegionInTheWindow) {
     EXPECT_EQ(shown(250, 190), 0x123456u);
     EXPECT_EQ(shown(249, 190), pattern(299, 250));
     EXPECT_EQ(shown(10, 10), 0xFF0000u);
+
+    // A present again of what was shown last leaves the window as it is; once the window has
+    // moved on the screen it shows the part where it is now.
+    screen.at(300, 250) = 0x00FF00;
+    b_->PresentedAgain(form.screen);
+    EXPECT_EQ(shown(250, 190), 0x123456u);
+    WindowSnapshot moved = form;
+    moved.screen = RECT{51, 60, 371, 300};
+    b_->WindowChanged(moved);
+    b_->PresentedAgain(moved.screen);
+    EXPECT_EQ(shown(249, 190), 0x00FF00u);
 }
 
 TEST_F(SdlDesktop, PresentsArePacedToTheDisplayAndWaitAsleep) {

@@ -108,6 +108,16 @@ void ViewerBackend::PassEnded() {
 void ViewerBackend::Presented(const RECT& region) {
     const double start = inner_->Now();
     inner_->Presented(region);
+    CountPresent(start);
+}
+
+void ViewerBackend::PresentedAgain(const RECT& region) {
+    const double start = inner_->Now();
+    inner_->PresentedAgain(region);
+    CountPresent(start);
+}
+
+void ViewerBackend::CountPresent(double start) {
     const double end = inner_->Now();
     ++presents_;
     if (periodStart_ < 0) periodStart_ = end;

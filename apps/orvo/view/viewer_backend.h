@@ -66,6 +66,7 @@ public:
     std::int32_t DotsPerInchX() const override { return inner_->DotsPerInchX(); }
     std::int32_t DotsPerInchY() const override { return inner_->DotsPerInchY(); }
     void Presented(const RECT& region) override;
+    void PresentedAgain(const RECT& region) override;
     std::uint64_t ScreenStamp() const override { return inner_->ScreenStamp(); }
     void WindowChanged(const backend::WindowSnapshot& window) override {
         inner_->WindowChanged(window);
@@ -88,6 +89,9 @@ public:
     }
 
 private:
+    // The present's share of the frame's times, for a present that began at `start`.
+    void CountPresent(double start);
+
     std::unique_ptr<backend::Backend> inner_;
     bool quitKey_ = false;
     std::int32_t resizedWindow_ = 0;

@@ -87,6 +87,7 @@ struct Top {
     SDL_Window* window = nullptr;
     WindowSnapshot snap;  // as the host last described it
     POINT offset{};       // where X shows the client area minus where the host put it
+    RECT painted{};       // the client area's place on the screen when it was last painted
     std::optional<SDL_Rect> windowed;  // while on the whole screen: its place before
 };
 
@@ -187,6 +188,7 @@ struct Sdl::Impl {
     // present of an unchanged frame costs a compare); expose, show and resize paint all.
     void Paint(Top& t, const RECT& region, bool onlyChanged = false) {
         if (!t.window || !t.snap.visible) return;
+        t.painted = t.snap.screen;
         const RECT r = Intersect(Intersect(region, t.snap.screen), ScreenBounds());
         if (IsEmpty(r)) return;
         SDL_Surface* surface = SDL_GetWindowSurface(t.window);
@@ -231,6 +233,16 @@ struct Sdl::Impl {
         to.y += first;
         to.h = last - first + 1;
         return true;
+    }
+
+    // One present a refresh: the caller (the frame loop) sleeps here until its slot.
+    void WaitForSlot() {
+        const double now =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        const double slot = pacer.TakeSlot(now);
+        if (slot > now) std::this_thread::sleep_for(std::chrono::duration<double>(slot - now));
+        ++presents;
     }
 
     // The refresh rate of the display showing a window paces the presents.
@@ -500,12 +512,14 @@ Sdl::~Sdl() {
 Pixels& Sdl::Screen() { return impl_->screen; }
 
 void Sdl::Presented(const RECT& region) {
-    // One present a refresh: the caller (the frame loop) sleeps here until its slot.
-    const double now = Now();
-    const double slot = impl_->pacer.TakeSlot(now);
-    if (slot > now) std::this_thread::sleep_for(std::chrono::duration<double>(slot - now));
-    ++impl_->presents;
+    impl_->WaitForSlot();
     for (auto& [hwnd, t] : impl_->tops) impl_->Paint(t, region, true);
+}
+
+void Sdl::PresentedAgain(const RECT& region) {
+    impl_->WaitForSlot();
+    for (auto& [hwnd, t] : impl_->tops)
+        if (!(t.painted == t.snap.screen)) impl_->Paint(t, region, true);
 }
 
 std::uint64_t Sdl::ScreenStamp() const { return impl_->presents + 1; }

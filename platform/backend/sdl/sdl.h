@@ -31,6 +31,8 @@ public:
     void Presented(const RECT& region) override;
     // Only presents write on this screen: the stamp is their count.
     std::uint64_t ScreenStamp() const override;
+    // Paints only a window that moved on the screen since it was painted last.
+    void PresentedAgain(const RECT& region) override;
     void WindowChanged(const WindowSnapshot& window) override;
 
     POINT CursorPos() const override;

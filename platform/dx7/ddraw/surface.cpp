@@ -174,7 +174,7 @@ std::int32_t DirectDrawSurface7::Blt(RECT& dest, DirectDrawSurface7* source, REC
                             visible,        dst.bits, dst.width,   dst.height};
     }
     if (blit && blit == lastBlit_) {
-        backend::Current().Presented(visible);
+        backend::Current().PresentedAgain(visible);
         lastBlit_->screenStamp = backend::Current().ScreenStamp();
         return DD_OK;
     }
