@@ -158,12 +158,12 @@ TEST_F(MarkerViewTest, CroppedEquirectangularJpegTakesItsGeometryAndHeadingFromI
     const imaging::Image picture = Draw(
         w, h, markers, [&](double x) { return x / fullWidth * 2 * kPi; },
         [&](double y) { return (0.5 - (top + y) / fullHeight) * kPi; });
-    imaging::test::JpegSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.quality = 95;
+    imaging::test::JpegSpec encoding;
+    encoding.width = w;
+    encoding.height = h;
+    encoding.quality = 95;
     for (std::uint32_t p : picture.argb)
-        for (int shift : {16, 8, 0}) spec.samples.push_back(std::uint8_t(p >> shift));
+        for (int shift : {16, 8, 0}) encoding.samples.push_back(std::uint8_t(p >> shift));
     char attributes[512];
     std::snprintf(attributes, sizeof attributes,
                   "GPano:ProjectionType=\"equirectangular\" GPano:FullPanoWidthPixels=\"%d\" "
@@ -171,7 +171,7 @@ TEST_F(MarkerViewTest, CroppedEquirectangularJpegTakesItsGeometryAndHeadingFromI
                   "GPano:CroppedAreaImageHeightPixels=\"%d\" GPano:CroppedAreaLeftPixels=\"%d\" "
                   "GPano:CroppedAreaTopPixels=\"%d\" GPano:InitialViewHeadingDegrees=\"0\"",
                   fullWidth, fullHeight, w, h, left, top);
-    imaging::test::WriteBytes(dir.File("crop.jpg"), test::WithXmp(imaging::test::MakeJpeg(spec),
+    imaging::test::WriteBytes(dir.File("crop.jpg"), test::WithXmp(imaging::test::MakeJpeg(encoding),
                                                                   test::GPanoPacket(attributes)));
     ExpectMarkers(Snapshot(dir.File("crop.jpg"), std::nullopt), 90, markers, 6);
 }

@@ -89,10 +89,10 @@ TEST(ViewerPictureTest, StreamedAndWholeSourcesGiveTheSamePicture) {
     imaging::Image want;
     Reproject(source, layout, want);
     for (const bool interlaced : {false, true}) {
-        imaging::test::PngSpec spec;
-        spec.width = 64;
-        spec.height = 180;
-        spec.interlaced = interlaced;
+        imaging::test::PngSpec encoding;
+        encoding.width = 64;
+        encoding.height = 180;
+        encoding.interlaced = interlaced;
         for (int y = 0; y < 180; ++y) {
             imaging::test::Bytes row;
             for (int x = 0; x < 64; ++x) {
@@ -100,10 +100,10 @@ TEST(ViewerPictureTest, StreamedAndWholeSourcesGiveTheSamePicture) {
                 row.insert(row.end(),
                            {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
             }
-            spec.rows.push_back(row);
+            encoding.rows.push_back(row);
         }
         const std::string file = dir.File(interlaced ? "interlaced.png" : "plain.png");
-        imaging::test::WriteBytes(file, imaging::test::MakePng(spec));
+        imaging::test::WriteBytes(file, imaging::test::MakePng(encoding));
         imaging::Image got;
         std::string error;
         ASSERT_TRUE(MakeViewerPicture(file, layout, got, error)) << error;

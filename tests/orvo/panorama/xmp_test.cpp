@@ -12,11 +12,11 @@ namespace {
 using test::GPanoPacket;
 
 imaging::test::Bytes JpegWithXmp(const std::string& packet) {
-    imaging::test::JpegSpec spec;
-    spec.width = 8;
-    spec.height = 4;
-    spec.samples.assign(8 * 4 * 3, 0x80);
-    return test::WithXmp(imaging::test::MakeJpeg(spec), packet);
+    imaging::test::JpegSpec encoding;
+    encoding.width = 8;
+    encoding.height = 4;
+    encoding.samples.assign(8 * 4 * 3, 0x80);
+    return test::WithXmp(imaging::test::MakeJpeg(encoding), packet);
 }
 
 TEST(PanoramaXmpTest, CroppedEquirectangularPictureGivesItsFieldsHorizonAndHeading) {
