@@ -136,13 +136,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except AssertionError as e:
-        print("FAILED: %s" % e)
-        sys.exit(1)
-    finally:
-        for process in e2e.STARTED:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+    e2e.run_main(main)

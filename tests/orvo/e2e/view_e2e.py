@@ -416,9 +416,11 @@ def main():
     return 0
 
 
-if __name__ == "__main__":
+def run_main(test):
+    """Runs a test's main: a failed check prints one line and exits 1; every viewer the test
+    started is ended, whatever happened."""
     try:
-        sys.exit(main())
+        sys.exit(test())
     except AssertionError as e:
         print("FAILED: %s" % e)
         sys.exit(1)
@@ -427,3 +429,7 @@ if __name__ == "__main__":
             if process.poll() is None:
                 process.kill()
                 process.wait()
+
+
+if __name__ == "__main__":
+    run_main(main)
