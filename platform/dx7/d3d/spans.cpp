@@ -92,13 +92,25 @@ __attribute__((target("avx2"), always_inline)) inline void PrefetchTwoRowsBelow(
         _MM_HINT_T0);
 }
 
-// A row's part inside the tile and the row's 1/w, u/w and v/w bases. No initializers: the
-// loops keep an array of them that would otherwise be cleared for every polygon.
-struct RowPart {
-    std::int32_t line, first, end;
-    double q, u, v;
-};
 constexpr std::int32_t kPartRows = 64;
+
+// Rows' parts inside the tile and the rows' 1/w, u/w and v/w bases, a column each, so that
+// four rows' values are written at once. No initializers: the loops keep one of them that
+// would otherwise be cleared for every polygon.
+struct PartTable {
+    std::int32_t line[kPartRows], first[kPartRows], end[kPartRows];
+    double q[kPartRows], u[kPartRows], v[kPartRows];
+    void Add(int& n, std::int32_t row, std::int32_t from, std::int32_t to, double qBase,
+             double uBase, double vBase) {
+        line[n] = row;
+        first[n] = from;
+        end[n] = to;
+        q[n] = qBase;
+        u[n] = uBase;
+        v[n] = vBase;
+        ++n;
+    }
+};
 
 // Narrows [a, b) to the rows where pred holds, for a pred whose rows among them are a prefix
 // or a suffix (a monotonic one): two looks at the ends, then halving.
@@ -133,15 +145,44 @@ inline void RowsWithin(const Edge& left, const Edge& right, std::int32_t lo, std
     NarrowMonotonic(line, end, [&](std::int32_t row) { return !(left.XAt(row) > lastColumn); });
 }
 
+// x of the edge at four rows: xTop + (row − yTop)·slope, as Edge::XAt.
+__attribute__((target("avx2"), always_inline)) inline __m256d EdgeXs(const Edge& e, __m256d rows) {
+    return _mm256_add_pd(
+        _mm256_set1_pd(e.xTop),
+        _mm256_mul_pd(_mm256_sub_pd(rows, _mm256_set1_pd(e.yTop)), _mm256_set1_pd(e.slope)));
+}
+
+// ceil(x) limited to [lo, hi], NaN giving lo, for four values, as CeilWithin.
+__attribute__((target("avx2"), always_inline)) inline __m128i CeilingsWithin(__m256d x, __m256d lo,
+                                                                             __m256d hi) {
+    const __m256d m = _mm256_min_pd(_mm256_max_pd(x, lo), hi);
+    const __m128i t = _mm256_cvttpd_epi32(m);
+    const __m256i below = _mm256_castpd_si256(_mm256_cmp_pd(_mm256_cvtepi32_pd(t), m, _CMP_LT_OQ));
+    // The low words of the four masks.
+    const __m128i below32 = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(below, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+    return _mm_sub_epi32(t, below32);
+}
+
+// Gradient::RowBase at four rows.
+__attribute__((target("avx2"), always_inline)) inline __m256d RowBases(const Gradient& g,
+                                                                       __m256d rows) {
+    return _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(g.value0),
+                                       _mm256_mul_pd(_mm256_set1_pd(g.dy),
+                                                     _mm256_sub_pd(rows, _mm256_set1_pd(g.y0)))),
+                         _mm256_set1_pd(g.dx * g.x0));
+}
+
 // The parts of rows [rowBegin, rowEnd) (at most kPartRows of them) inside [x0, x1), as
-// ForEachRow finds them; returns their count. Both vector loops take their rows from here.
+// ForEachRow finds them; returns their count. Rows taken four at a time may leave empty parts
+// (first >= end), which the loops skip. Both vector loops take their rows from here.
 // Rows are walked in pieces over which the same edges are active; where that is one left and
 // one right edge (nearly always) a row's x of both, their ceilings within the columns and the
 // three bases are a few vector operations, each lane the scalar expression's own operations
 // in its order. The scissor and the tile cut together: ceil(x) limited to both ranges at once
 // gives the same non-empty spans as limited to one and then cut to the other.
 __attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t rowBegin,
-                                             std::int32_t rowEnd, RowPart* out) {
+                                             std::int32_t rowEnd, PartTable& out) {
     const Gradient& q = *r.invW;
     const Gradient& u = *r.uOverW;
     const Gradient& v = *r.vOverW;
@@ -152,6 +193,8 @@ __attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t row
                   dxx0 = _mm256_setr_pd(q.dx * q.x0, u.dx * u.x0, v.dx * v.x0, 0);
     const __m128d lo = _mm_set1_pd(std::max(r.colBegin, r.x0)),
                   hi = _mm_set1_pd(std::min(r.colEnd, r.x1));
+    const __m256d lo4 = _mm256_set1_pd(std::max(r.colBegin, r.x0)),
+                  hi4 = _mm256_set1_pd(std::min(r.colEnd, r.x1));
     int n = 0;
     std::int32_t first = 0, end = 0;
     for (std::int32_t line = rowBegin; line < rowEnd;) {
@@ -186,8 +229,7 @@ __attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t row
                 first = std::max(first, r.x0);
                 end = std::min(end, r.x1);
                 if (first < end)
-                    out[n++] = RowPart{line,           first, end, q.RowBase(line), u.RowBase(line),
-                                       v.RowBase(line)};
+                    out.Add(n, line, first, end, q.RowBase(line), u.RowBase(line), v.RowBase(line));
             }
             continue;
         }
@@ -202,6 +244,19 @@ __attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t row
         const __m128d xTop = _mm_setr_pd(left->xTop, right->xTop),
                       yTop = _mm_setr_pd(left->yTop, right->yTop),
                       slope = _mm_setr_pd(left->slope, right->slope);
+        // Four rows at a time: each edge's x, ceiling and the bases of four rows in a vector.
+        for (; line + 4 <= next; line += 4, n += 4) {
+            const __m128i lines = _mm_add_epi32(_mm_set1_epi32(line), _mm_setr_epi32(0, 1, 2, 3));
+            const __m256d rows = _mm256_cvtepi32_pd(lines);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.line + n), lines);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.first + n),
+                             CeilingsWithin(EdgeXs(*left, rows), lo4, hi4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.end + n),
+                             CeilingsWithin(EdgeXs(*right, rows), lo4, hi4));
+            _mm256_storeu_pd(out.q + n, RowBases(q, rows));
+            _mm256_storeu_pd(out.u + n, RowBases(u, rows));
+            _mm256_storeu_pd(out.v + n, RowBases(v, rows));
+        }
         for (; line < next; ++line) {
             const __m128d rowd = _mm_set1_pd(line);
             const __m128d x = _mm_add_pd(xTop, _mm_mul_pd(_mm_sub_pd(rowd, yTop), slope));
@@ -218,12 +273,8 @@ __attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t row
                 _mm256_add_pd(value0, _mm256_mul_pd(dy, _mm256_sub_pd(_mm256_set1_pd(line), y0))),
                 dxx0);
             const __m128d qu = _mm256_castpd256_pd128(base);
-            out[n++] = RowPart{line,
-                               first,
-                               end,
-                               _mm_cvtsd_f64(qu),
-                               _mm_cvtsd_f64(_mm_unpackhi_pd(qu, qu)),
-                               _mm_cvtsd_f64(_mm256_extractf128_pd(base, 1))};
+            out.Add(n, line, first, end, _mm_cvtsd_f64(qu), _mm_cvtsd_f64(_mm_unpackhi_pd(qu, qu)),
+                    _mm_cvtsd_f64(_mm256_extractf128_pd(base, 1)));
         }
         line = resume;
     }
@@ -365,14 +416,15 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
     c.laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     c.base = reinterpret_cast<const int*>(t.texels);
     const __m256i all = _mm256_set1_epi32(-1);
-    RowPart parts[kPartRows];
+    PartTable parts;
     for (std::int32_t from = r.rowBegin; from < r.rowEnd; from += kPartRows) {
         const int count = RowParts(r, from, std::min(from + kPartRows, r.rowEnd), parts);
         for (int k = 0; k < count; ++k) {
-            const std::int32_t first = parts[k].first, end = parts[k].end;
-            auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * parts[k].line);
-            const __m256d q0 = _mm256_set1_pd(parts[k].q), u0 = _mm256_set1_pd(parts[k].u),
-                          v0 = _mm256_set1_pd(parts[k].v);
+            const std::int32_t first = parts.first[k], end = parts.end[k];
+            if (first >= end) continue;
+            auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * parts.line[k]);
+            const __m256d q0 = _mm256_set1_pd(parts.q[k]), u0 = _mm256_set1_pd(parts.u[k]),
+                          v0 = _mm256_set1_pd(parts.v[k]);
             const std::int32_t n = end - first;
             if (n >= 8) {
                 std::int32_t i = first;
@@ -413,7 +465,7 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
             if (g < r.x0) {
                 // A tile narrower than eight pixels, at the window's right edge.
                 WordRowsPortableSpan(row, first, end,
-                                     RowAttributes{parts[k].q, parts[k].u, parts[k].v, r.invW->dx,
+                                     RowAttributes{parts.q[k], parts.u[k], parts.v[k], r.invW->dx,
                                                    r.uOverW->dx, r.vOverW->dx},
                                      t);
                 continue;
@@ -442,14 +494,14 @@ __attribute__((target("avx512f"))) void WordRowsAvx512(const WordRows& r, const 
     const __m512i orMask = _mm512_set1_epi32(static_cast<int>(t.orMask));
     const __m512i andMask = _mm512_set1_epi32(static_cast<int>(t.andMask));
     const __m256i octet = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    RowPart parts[kPartRows];
+    PartTable parts;
     for (std::int32_t from = r.rowBegin; from < r.rowEnd; from += kPartRows) {
         const int count = RowParts(r, from, std::min(from + kPartRows, r.rowEnd), parts);
         for (int k = 0; k < count; ++k) {
-            const std::int32_t first = parts[k].first, end = parts[k].end;
-            auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * parts[k].line);
-            const __m512d q0 = _mm512_set1_pd(parts[k].q), u0 = _mm512_set1_pd(parts[k].u),
-                          v0 = _mm512_set1_pd(parts[k].v);
+            const std::int32_t first = parts.first[k], end = parts.end[k];
+            auto* row = reinterpret_cast<std::uint32_t*>(r.target + r.pitch * parts.line[k]);
+            const __m512d q0 = _mm512_set1_pd(parts.q[k]), u0 = _mm512_set1_pd(parts.u[k]),
+                          v0 = _mm512_set1_pd(parts.v[k]);
             for (std::int32_t i = first; i < end; i += 16) {
                 const int active = std::min(16, end - i);
                 // Eight or fewer pixels: the first half alone.
