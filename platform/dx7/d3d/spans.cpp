@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace dx7::d3d {
 
@@ -299,24 +300,11 @@ struct Avx2Polygon {
     const int* base;
 };
 
-// The texels of the eight pixels from column i on; lanes outside `wanted` (bit k: lane k)
-// read texel 0. Every lane is computed, so the caller decides which of them it stores; the
-// prefetch takes every lane's address as computed, where lanes outside the span continue it.
-__attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
-    const Avx2Polygon& c, __m256d q0, __m256d u0, __m256d v0, std::int32_t i, int wanted,
-    __m256i laneMask, const WordTexture& t) {
-    __m256d xv[2], yv[2];
-    const __m256d column = _mm256_set1_pd(i);  // integers: the sums below are exact
-    for (int h = 0; h < 2; ++h) {
-        const __m256d col = _mm256_add_pd(column, h ? c.lanesHigh : c.lanesLow);
-        const __m256d w = _mm256_div_pd(c.one, _mm256_add_pd(q0, _mm256_mul_pd(c.qdx, col)));
-        const __m256d u = _mm256_mul_pd(_mm256_add_pd(u0, _mm256_mul_pd(c.udx, col)), w);
-        const __m256d v = _mm256_mul_pd(_mm256_add_pd(v0, _mm256_mul_pd(c.vdx, col)), w);
-        xv[h] = _mm256_mul_pd(u, c.texW);
-        yv[h] = _mm256_mul_pd(v, c.texH);
-    }
-    __m256i xs = _mm256_set_m128i(_mm256_cvttpd_epi32(xv[1]), _mm256_cvttpd_epi32(xv[0]));
-    __m256i ys = _mm256_set_m128i(_mm256_cvttpd_epi32(yv[1]), _mm256_cvttpd_epi32(yv[0]));
+// Lanes whose coordinates lie outside the texture, among those in `wanted`, wrap one by one
+// as WrapTexel does.
+__attribute__((target("avx2"), always_inline)) inline void WrapOutsideAvx2(
+    const Avx2Polygon& c, const __m256d* xv, const __m256d* yv, int wanted, const WordTexture& t,
+    __m256i& xs, __m256i& ys) {
     // Inside the texture: neither coordinate has its sign bit, and both truncations lie below
     // the size as unsigned numbers (NaN and values past 2^31 truncate to 0x80000000). Then
     // the truncation is the floor WrapTexel takes. -0.0 goes the careful way, to texel 0 too.
@@ -341,6 +329,28 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
         xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(xw));
         ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(yw));
     }
+}
+
+// The texels of the eight pixels from column i on; lanes outside `wanted` (bit k: lane k)
+// read texel 0. Every lane is computed, so the caller decides which of them it stores; the
+// prefetch takes every lane's address as computed, where lanes outside the span continue it.
+template <bool kChecked>
+__attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
+    const Avx2Polygon& c, __m256d q0, __m256d u0, __m256d v0, std::int32_t i, int wanted,
+    __m256i laneMask, const WordTexture& t) {
+    __m256d xv[2], yv[2];
+    const __m256d column = _mm256_set1_pd(i);  // integers: the sums below are exact
+    for (int h = 0; h < 2; ++h) {
+        const __m256d col = _mm256_add_pd(column, h ? c.lanesHigh : c.lanesLow);
+        const __m256d w = _mm256_div_pd(c.one, _mm256_add_pd(q0, _mm256_mul_pd(c.qdx, col)));
+        const __m256d u = _mm256_mul_pd(_mm256_add_pd(u0, _mm256_mul_pd(c.udx, col)), w);
+        const __m256d v = _mm256_mul_pd(_mm256_add_pd(v0, _mm256_mul_pd(c.vdx, col)), w);
+        xv[h] = _mm256_mul_pd(u, c.texW);
+        yv[h] = _mm256_mul_pd(v, c.texH);
+    }
+    __m256i xs = _mm256_set_m128i(_mm256_cvttpd_epi32(xv[1]), _mm256_cvttpd_epi32(xv[0]));
+    __m256i ys = _mm256_set_m128i(_mm256_cvttpd_epi32(yv[1]), _mm256_cvttpd_epi32(yv[0]));
+    if constexpr (kChecked) WrapOutsideAvx2(c, xv, yv, wanted, t, xs, ys);
     const __m256i lanes = _mm256_add_epi32(_mm256_mullo_epi32(ys, c.pitch), xs);
     PrefetchTwoRowsBelow(c.base, _mm256_cvtsi256_si32(lanes), _mm256_extract_epi32(lanes, 7),
                          t.pitchWords);
@@ -353,6 +363,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
 
 // The same for the four pixels from column i on, as a group's first half: lanes outside
 // `wanted` (bit k: lane k) read texel 0.
+template <bool kChecked>
 __attribute__((target("avx2"), always_inline)) inline __m128i FourTexelsAvx2(
     const Avx2Polygon& c, __m256d q0, __m256d u0, __m256d v0, std::int32_t i, int wanted,
     __m128i laneMask, const WordTexture& t) {
@@ -362,23 +373,26 @@ __attribute__((target("avx2"), always_inline)) inline __m128i FourTexelsAvx2(
     const __m256d v = _mm256_mul_pd(_mm256_add_pd(v0, _mm256_mul_pd(c.vdx, col)), w);
     const __m256d xv = _mm256_mul_pd(u, c.texW), yv = _mm256_mul_pd(v, c.texH);
     __m128i xs = _mm256_cvttpd_epi32(xv), ys = _mm256_cvttpd_epi32(yv);
-    const int signs = _mm256_movemask_pd(_mm256_or_pd(xv, yv));
-    const __m128i lastX = _mm256_castsi256_si128(c.lastX), lastY = _mm256_castsi256_si128(c.lastY);
-    const __m128i below = _mm_and_si128(_mm_cmpeq_epi32(_mm_max_epu32(xs, lastX), lastX),
-                                        _mm_cmpeq_epi32(_mm_max_epu32(ys, lastY), lastY));
-    const int inside = _mm_movemask_ps(_mm_castsi128_ps(below)) & ~signs;
-    if ((inside & wanted) != wanted) {
-        alignas(32) double su[4], sv[4];
-        alignas(16) std::int32_t xw[4], yw[4];
-        _mm256_store_pd(su, xv);
-        _mm256_store_pd(sv, yv);
-        for (int k = 0; k < 4; ++k) {
-            const bool on = (wanted >> k) & 1;
-            xw[k] = on ? WrapTexel(su[k], t.width) : 0;
-            yw[k] = on ? WrapTexel(sv[k], t.height) : 0;
+    if constexpr (kChecked) {
+        const int signs = _mm256_movemask_pd(_mm256_or_pd(xv, yv));
+        const __m128i lastX = _mm256_castsi256_si128(c.lastX),
+                      lastY = _mm256_castsi256_si128(c.lastY);
+        const __m128i below = _mm_and_si128(_mm_cmpeq_epi32(_mm_max_epu32(xs, lastX), lastX),
+                                            _mm_cmpeq_epi32(_mm_max_epu32(ys, lastY), lastY));
+        const int inside = _mm_movemask_ps(_mm_castsi128_ps(below)) & ~signs;
+        if ((inside & wanted) != wanted) {
+            alignas(32) double su[4], sv[4];
+            alignas(16) std::int32_t xw[4], yw[4];
+            _mm256_store_pd(su, xv);
+            _mm256_store_pd(sv, yv);
+            for (int k = 0; k < 4; ++k) {
+                const bool on = (wanted >> k) & 1;
+                xw[k] = on ? WrapTexel(su[k], t.width) : 0;
+                yw[k] = on ? WrapTexel(sv[k], t.height) : 0;
+            }
+            xs = _mm_load_si128(reinterpret_cast<const __m128i*>(xw));
+            ys = _mm_load_si128(reinterpret_cast<const __m128i*>(yw));
         }
-        xs = _mm_load_si128(reinterpret_cast<const __m128i*>(xw));
-        ys = _mm_load_si128(reinterpret_cast<const __m128i*>(yw));
     }
     const __m128i lanes = _mm_add_epi32(_mm_mullo_epi32(ys, _mm256_castsi256_si128(c.pitch)), xs);
     PrefetchTwoRowsBelow(c.base, _mm_cvtsi128_si32(lanes), _mm_extract_epi32(lanes, 3),
@@ -398,7 +412,8 @@ __attribute__((target("avx2"), always_inline)) inline __m128i FourTexelsAvx2(
 // written back as they were (they are this thread's alone). Groups of four halve the work
 // of the many spans a little longer than a multiple of eight, and of the shortest ones.
 // Masked stores are avoided: they are slow on some processors.
-__attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordTexture& t) {
+template <bool kChecked>
+__attribute__((target("avx2"))) void WordRowsAvx2Body(const WordRows& r, const WordTexture& t) {
     Avx2Polygon c;
     c.qdx = _mm256_set1_pd(r.invW->dx);
     c.udx = _mm256_set1_pd(r.uOverW->dx);
@@ -429,18 +444,19 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
             if (n >= 8) {
                 std::int32_t i = first;
                 for (; i <= end - 8; i += 8) {
-                    const __m256i texel = TexelsAvx2(c, q0, u0, v0, i, 0xFF, all, t);
+                    const __m256i texel = TexelsAvx2<kChecked>(c, q0, u0, v0, i, 0xFF, all, t);
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), texel);
                 }
                 if (i == end) continue;
                 // The rest drawn back to end at the span's end: four pixels when that is
                 // enough, else eight.
                 if (end - i <= 4) {
-                    const __m128i texel =
-                        FourTexelsAvx2(c, q0, u0, v0, end - 4, 0xF, _mm256_castsi256_si128(all), t);
+                    const __m128i texel = FourTexelsAvx2<kChecked>(c, q0, u0, v0, end - 4, 0xF,
+                                                                   _mm256_castsi256_si128(all), t);
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + end - 4), texel);
                 } else {
-                    const __m256i texel = TexelsAvx2(c, q0, u0, v0, end - 8, 0xFF, all, t);
+                    const __m256i texel =
+                        TexelsAvx2<kChecked>(c, q0, u0, v0, end - 8, 0xFF, all, t);
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + end - 8), texel);
                 }
                 continue;
@@ -454,7 +470,8 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
                     const __m128i laneMask =
                         _mm_and_si128(_mm_cmpgt_epi32(_mm_set1_epi32(end - g), lane),
                                       _mm_cmpgt_epi32(lane, _mm_set1_epi32(first - g - 1)));
-                    const __m128i texel = FourTexelsAvx2(c, q0, u0, v0, g, wanted, laneMask, t);
+                    const __m128i texel =
+                        FourTexelsAvx2<kChecked>(c, q0, u0, v0, g, wanted, laneMask, t);
                     auto* out = reinterpret_cast<__m128i*>(row + g);
                     _mm_storeu_si128(out, _mm_blendv_epi8(_mm_loadu_si128(out), texel, laneMask));
                     continue;
@@ -474,11 +491,20 @@ __attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordT
             const __m256i laneMask =
                 _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(end - g), c.laneIndex),
                                  _mm256_cmpgt_epi32(c.laneIndex, _mm256_set1_epi32(first - g - 1)));
-            const __m256i texel = TexelsAvx2(c, q0, u0, v0, g, wanted, laneMask, t);
+            const __m256i texel = TexelsAvx2<kChecked>(c, q0, u0, v0, g, wanted, laneMask, t);
             auto* out = reinterpret_cast<__m256i*>(row + g);
             _mm256_storeu_si256(out, _mm256_blendv_epi8(_mm256_loadu_si256(out), texel, laneMask));
         }
     }
+}
+
+// Polygons whose coordinates are shown to stay inside the texture take the loop without the
+// per-group test and its wrapping lanes: fewer instructions, and registers to spare.
+__attribute__((target("avx2"))) void WordRowsAvx2(const WordRows& r, const WordTexture& t) {
+    if (CoordinatesStayInside(r, t))
+        WordRowsAvx2Body<false>(r, t);
+    else
+        WordRowsAvx2Body<true>(r, t);
 }
 
 // Sixteen pixels a step as two groups of eight doubles. (GCC 12 takes the intrinsics'
@@ -556,6 +582,65 @@ __attribute__((target("avx512f"))) void WordRowsAvx512(const WordRows& r, const 
 #endif
 
 }  // namespace
+
+namespace {
+
+// The largest term of a plane's value at the pixels of columns [c0, c1] on rows [r0, r1] as the
+// loops compute it (the row's base value0 + dy·(row − y0) − dx·x0, plus dx·column): each
+// rounding on the way is within a unit in the last place of it. Every term's size is largest
+// at a corner.
+double LargestTerm(const Gradient& g, std::int32_t r0, std::int32_t r1, std::int32_t c0,
+                   std::int32_t c1) {
+    double largest = 0;
+    for (const std::int32_t row : {r0, r1})
+        for (const std::int32_t col : {c0, c1})
+            largest = std::max(largest, std::abs(g.value0) + std::abs(g.dy * (row - g.y0)) +
+                                            std::abs(g.dx * g.x0) + std::abs(g.dx * col) +
+                                            std::abs(g.RowBase(row) + g.dx * col));
+    return largest;
+}
+
+}  // namespace
+
+// Exactly, 1/w and u/w are linear in the row and the column, so 1/w is smallest at a corner of
+// the box and u = (u/w)/(1/w), where 1/w stays positive, is largest and smallest at corners
+// too (a ratio of linear functions is monotonic along any line). The loops' values differ from
+// the exact ones by the roundings of the planes (five or six, each within a unit in the last
+// place of the largest term), of the reciprocal and of the products: the corners are computed
+// here as the loops compute them, and the allowance is several times what those roundings can
+// add up to, at both the corners and any pixel.
+bool CoordinatesStayInside(const WordRows& r, const WordTexture& t) {
+    constexpr double kUlp = 0x1p-53;
+    const std::int32_t c0 = std::max(r.x0, r.colMin), c1 = std::min(r.x1, r.colMax) - 1;
+    if (r.rowBegin >= r.rowEnd || c0 > c1) return true;  // no pixel
+    const std::int32_t r0 = r.rowBegin, r1 = r.rowEnd - 1;
+    const Gradient& q = *r.invW;
+    const double planeQ = 16 * kUlp * LargestTerm(q, r0, r1, c0, c1);
+    double leastQ = std::numeric_limits<double>::infinity();
+    for (const std::int32_t row : {r0, r1})
+        for (const std::int32_t col : {c0, c1})
+            leastQ = std::min(leastQ, q.RowBase(row) + q.dx * col);
+    const double lowQ = leastQ - planeQ;
+    if (!(lowQ > 0)) return false;
+    // One coordinate scaled by the texture's size, as the loops compute it.
+    const auto stays = [&](const Gradient& g, std::int32_t size) {
+        const double extent = size;
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (const std::int32_t row : {r0, r1})
+            for (const std::int32_t col : {c0, c1}) {
+                const double w = 1.0 / (q.RowBase(row) + q.dx * col);
+                const double x = (g.RowBase(row) + g.dx * col) * w * extent;
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        const double largest = std::max(std::abs(lo), std::abs(hi));
+        const double plane = 16 * kUlp * LargestTerm(g, r0, r1, c0, c1);
+        const double allowance =
+            4 * (extent * plane + largest * planeQ) / lowQ + 16 * kUlp * largest;
+        return lo - allowance > 0 && hi + allowance < extent;
+    };
+    return stays(*r.uOverW, t.width) && stays(*r.vOverW, t.height);
+}
 
 bool Supports(InstructionSet set) {
     switch (set) {

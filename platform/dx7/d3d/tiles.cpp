@@ -143,6 +143,8 @@ void TileRaster::DrawPolygon(const Polygon& p, std::int32_t x0, std::int32_t y0,
     rows.edgeCount = p.edgeCount;
     rows.colBegin = p.colBegin;
     rows.colEnd = p.colEnd;
+    rows.colMin = p.colMin;
+    rows.colMax = p.colMax;
     rows.invW = &p.invW;
     rows.uOverW = &p.uOverW;
     rows.vOverW = &p.vOverW;
