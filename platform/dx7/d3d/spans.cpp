@@ -82,14 +82,12 @@ inline void PrefetchNextTexelRow(const int* base, std::int32_t index, std::int32
 // (Defined for AVX2 itself: a helper without the target, inlined through TexelsAvx2, came out
 // of GCC 12 without its prefetches.)
 __attribute__((target("avx2"), always_inline)) inline void PrefetchTwoRowsBelow(
-    const int* base, std::int32_t firstIndex, std::int32_t lastIndex, std::int32_t pitchWords) {
-    const std::uintptr_t below =
-        reinterpret_cast<std::uintptr_t>(base) + std::uint32_t(pitchWords) * std::uintptr_t{8};
+    std::uintptr_t twoRowsBelow, std::int32_t firstIndex, std::int32_t lastIndex) {
     _mm_prefetch(
-        reinterpret_cast<const char*>(below + std::uint32_t(firstIndex) * std::uintptr_t{4}),
+        reinterpret_cast<const char*>(twoRowsBelow + std::uint32_t(firstIndex) * std::uintptr_t{4}),
         _MM_HINT_T0);
     _mm_prefetch(
-        reinterpret_cast<const char*>(below + std::uint32_t(lastIndex) * std::uintptr_t{4}),
+        reinterpret_cast<const char*>(twoRowsBelow + std::uint32_t(lastIndex) * std::uintptr_t{4}),
         _MM_HINT_T0);
 }
 
@@ -298,6 +296,7 @@ struct Avx2Polygon {
     __m256d lanesLow, lanesHigh;  // 0 to 3 and 4 to 7
     __m256i pitch, orMask, andMask, laneIndex, lastX, lastY;
     const int* base;
+    std::uintptr_t twoRowsBelow;  // the texels' address two texture rows down
 };
 
 // Lanes whose coordinates lie outside the texture, among those in `wanted`, wrap one by one
@@ -352,8 +351,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i TexelsAvx2(
     __m256i ys = _mm256_set_m128i(_mm256_cvttpd_epi32(yv[1]), _mm256_cvttpd_epi32(yv[0]));
     if constexpr (kChecked) WrapOutsideAvx2(c, xv, yv, wanted, t, xs, ys);
     const __m256i lanes = _mm256_add_epi32(_mm256_mullo_epi32(ys, c.pitch), xs);
-    PrefetchTwoRowsBelow(c.base, _mm256_cvtsi256_si32(lanes), _mm256_extract_epi32(lanes, 7),
-                         t.pitchWords);
+    PrefetchTwoRowsBelow(c.twoRowsBelow, _mm256_cvtsi256_si32(lanes),
+                         _mm256_extract_epi32(lanes, 7));
     const __m256i index = _mm256_and_si256(lanes, laneMask);
     alignas(32) std::int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
@@ -395,8 +394,7 @@ __attribute__((target("avx2"), always_inline)) inline __m128i FourTexelsAvx2(
         }
     }
     const __m128i lanes = _mm_add_epi32(_mm_mullo_epi32(ys, _mm256_castsi256_si128(c.pitch)), xs);
-    PrefetchTwoRowsBelow(c.base, _mm_cvtsi128_si32(lanes), _mm_extract_epi32(lanes, 3),
-                         t.pitchWords);
+    PrefetchTwoRowsBelow(c.twoRowsBelow, _mm_cvtsi128_si32(lanes), _mm_extract_epi32(lanes, 3));
     const __m128i index = _mm_and_si128(lanes, laneMask);
     alignas(16) std::int32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
@@ -430,6 +428,8 @@ __attribute__((target("avx2"))) void WordRowsAvx2Body(const WordRows& r, const W
     c.andMask = _mm256_set1_epi32(static_cast<int>(t.andMask));
     c.laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     c.base = reinterpret_cast<const int*>(t.texels);
+    c.twoRowsBelow = reinterpret_cast<std::uintptr_t>(t.texels) +
+                     std::uint32_t(t.pitchWords) * std::uintptr_t{8};
     const __m256i all = _mm256_set1_epi32(-1);
     PartTable parts;
     for (std::int32_t from = r.rowBegin; from < r.rowEnd; from += kPartRows) {
