@@ -7,6 +7,7 @@
 // with the same operations in the same order, so all of them give the same pixels wherever a
 // span starts or ends and whichever loop draws it.
 #include <cstdint>
+#include <limits>
 
 #include "dx7/d3d/setup.h"
 #include "dx7/d3d/texel.h"
@@ -75,7 +76,9 @@ struct WordRows {
     const Edge* edges = nullptr;
     int edgeCount = 0;
     std::int32_t colBegin = 0, colEnd = 0;  // the polygon's scissor columns
-    std::int32_t colMin = 0, colMax = 0;    // no span of the polygon reaches outside these
+    // No span of the polygon reaches outside these (by default, the tile's columns decide).
+    std::int32_t colMin = std::numeric_limits<std::int32_t>::min(),
+                 colMax = std::numeric_limits<std::int32_t>::max();
     const Gradient* invW = nullptr;
     const Gradient* uOverW = nullptr;
     const Gradient* vOverW = nullptr;
