@@ -144,11 +144,19 @@ inline void RowsWithin(const Edge& left, const Edge& right, std::int32_t lo, std
     NarrowMonotonic(line, end, [&](std::int32_t row) { return !(left.XAt(row) > lastColumn); });
 }
 
-// x of the edge at four rows: xTop + (row − yTop)·slope, as Edge::XAt.
-__attribute__((target("avx2"), always_inline)) inline __m256d EdgeXs(const Edge& e, __m256d rows) {
-    return _mm256_add_pd(
-        _mm256_set1_pd(e.xTop),
-        _mm256_mul_pd(_mm256_sub_pd(rows, _mm256_set1_pd(e.yTop)), _mm256_set1_pd(e.slope)));
+// An edge broadcast, for its x at four rows at once: xTop + (row − yTop)·slope, as Edge::XAt.
+// (Kept in registers: the stores of the parts may alias the edge as far as the compiler knows.)
+struct EdgeLanes {
+    __m256d xTop, yTop, slope;
+};
+
+__attribute__((target("avx2"), always_inline)) inline EdgeLanes LanesOf(const Edge& e) {
+    return EdgeLanes{_mm256_set1_pd(e.xTop), _mm256_set1_pd(e.yTop), _mm256_set1_pd(e.slope)};
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256d EdgeXs(const EdgeLanes& e,
+                                                                     __m256d rows) {
+    return _mm256_add_pd(e.xTop, _mm256_mul_pd(_mm256_sub_pd(rows, e.yTop), e.slope));
 }
 
 // ceil(x) limited to [lo, hi], NaN giving lo, for four values, as CeilWithin.
@@ -163,13 +171,20 @@ __attribute__((target("avx2"), always_inline)) inline __m128i CeilingsWithin(__m
     return _mm_sub_epi32(t, below32);
 }
 
-// Gradient::RowBase at four rows.
-__attribute__((target("avx2"), always_inline)) inline __m256d RowBases(const Gradient& g,
+// A gradient broadcast, for Gradient::RowBase at four rows at once.
+struct PlaneLanes {
+    __m256d value0, dy, y0, dxx0;
+};
+
+__attribute__((target("avx2"), always_inline)) inline PlaneLanes LanesOf(const Gradient& g) {
+    return PlaneLanes{_mm256_set1_pd(g.value0), _mm256_set1_pd(g.dy), _mm256_set1_pd(g.y0),
+                      _mm256_set1_pd(g.dx * g.x0)};
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256d RowBases(const PlaneLanes& g,
                                                                        __m256d rows) {
-    return _mm256_sub_pd(_mm256_add_pd(_mm256_set1_pd(g.value0),
-                                       _mm256_mul_pd(_mm256_set1_pd(g.dy),
-                                                     _mm256_sub_pd(rows, _mm256_set1_pd(g.y0)))),
-                         _mm256_set1_pd(g.dx * g.x0));
+    return _mm256_sub_pd(_mm256_add_pd(g.value0, _mm256_mul_pd(g.dy, _mm256_sub_pd(rows, g.y0))),
+                         g.dxx0);
 }
 
 // The parts of rows [rowBegin, rowEnd) (at most kPartRows of them) inside [x0, x1), as
@@ -244,17 +259,19 @@ __attribute__((target("avx2"))) int RowParts(const WordRows& r, std::int32_t row
                       yTop = _mm_setr_pd(left->yTop, right->yTop),
                       slope = _mm_setr_pd(left->slope, right->slope);
         // Four rows at a time: each edge's x, ceiling and the bases of four rows in a vector.
+        const EdgeLanes leftLanes = LanesOf(*left), rightLanes = LanesOf(*right);
+        const PlaneLanes qLanes = LanesOf(q), uLanes = LanesOf(u), vLanes = LanesOf(v);
         for (; line + 4 <= next; line += 4, n += 4) {
             const __m128i lines = _mm_add_epi32(_mm_set1_epi32(line), _mm_setr_epi32(0, 1, 2, 3));
             const __m256d rows = _mm256_cvtepi32_pd(lines);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out.line + n), lines);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out.first + n),
-                             CeilingsWithin(EdgeXs(*left, rows), lo4, hi4));
+                             CeilingsWithin(EdgeXs(leftLanes, rows), lo4, hi4));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out.end + n),
-                             CeilingsWithin(EdgeXs(*right, rows), lo4, hi4));
-            _mm256_storeu_pd(out.q + n, RowBases(q, rows));
-            _mm256_storeu_pd(out.u + n, RowBases(u, rows));
-            _mm256_storeu_pd(out.v + n, RowBases(v, rows));
+                             CeilingsWithin(EdgeXs(rightLanes, rows), lo4, hi4));
+            _mm256_storeu_pd(out.q + n, RowBases(qLanes, rows));
+            _mm256_storeu_pd(out.u + n, RowBases(uLanes, rows));
+            _mm256_storeu_pd(out.v + n, RowBases(vLanes, rows));
         }
         for (; line < next; ++line) {
             const __m128d rowd = _mm_set1_pd(line);
