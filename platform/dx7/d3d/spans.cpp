@@ -1,12 +1,13 @@
 #include "dx7/d3d/spans.h"
 
+#include "dx7/d3d/coordinate_bounds.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace dx7::d3d {
 
@@ -599,65 +600,6 @@ __attribute__((target("avx512f"))) void WordRowsAvx512(const WordRows& r, const 
 #endif
 
 }  // namespace
-
-namespace {
-
-// The largest term of a plane's value at the pixels of columns [c0, c1] on rows [r0, r1] as the
-// loops compute it (the row's base value0 + dy·(row − y0) − dx·x0, plus dx·column): each
-// rounding on the way is within a unit in the last place of it. Every term's size is largest
-// at a corner.
-double LargestTerm(const Gradient& g, std::int32_t r0, std::int32_t r1, std::int32_t c0,
-                   std::int32_t c1) {
-    double largest = 0;
-    for (const std::int32_t row : {r0, r1})
-        for (const std::int32_t col : {c0, c1})
-            largest = std::max(largest, std::abs(g.value0) + std::abs(g.dy * (row - g.y0)) +
-                                            std::abs(g.dx * g.x0) + std::abs(g.dx * col) +
-                                            std::abs(g.RowBase(row) + g.dx * col));
-    return largest;
-}
-
-}  // namespace
-
-// Exactly, 1/w and u/w are linear in the row and the column, so 1/w is smallest at a corner of
-// the box and u = (u/w)/(1/w), where 1/w stays positive, is largest and smallest at corners
-// too (a ratio of linear functions is monotonic along any line). The loops' values differ from
-// the exact ones by the roundings of the planes (five or six, each within a unit in the last
-// place of the largest term), of the reciprocal and of the products: the corners are computed
-// here as the loops compute them, and the allowance is several times what those roundings can
-// add up to, at both the corners and any pixel.
-bool CoordinatesStayInside(const WordRows& r, const WordTexture& t) {
-    constexpr double kUlp = 0x1p-53;
-    const std::int32_t c0 = std::max(r.x0, r.colMin), c1 = std::min(r.x1, r.colMax) - 1;
-    if (r.rowBegin >= r.rowEnd || c0 > c1) return true;  // no pixel
-    const std::int32_t r0 = r.rowBegin, r1 = r.rowEnd - 1;
-    const Gradient& q = *r.invW;
-    const double planeQ = 16 * kUlp * LargestTerm(q, r0, r1, c0, c1);
-    double leastQ = std::numeric_limits<double>::infinity();
-    for (const std::int32_t row : {r0, r1})
-        for (const std::int32_t col : {c0, c1})
-            leastQ = std::min(leastQ, q.RowBase(row) + q.dx * col);
-    const double lowQ = leastQ - planeQ;
-    if (!(lowQ > 0)) return false;
-    // One coordinate scaled by the texture's size, as the loops compute it.
-    const auto stays = [&](const Gradient& g, std::int32_t size) {
-        const double extent = size;
-        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-        for (const std::int32_t row : {r0, r1})
-            for (const std::int32_t col : {c0, c1}) {
-                const double w = 1.0 / (q.RowBase(row) + q.dx * col);
-                const double x = (g.RowBase(row) + g.dx * col) * w * extent;
-                lo = std::min(lo, x);
-                hi = std::max(hi, x);
-            }
-        const double largest = std::max(std::abs(lo), std::abs(hi));
-        const double plane = 16 * kUlp * LargestTerm(g, r0, r1, c0, c1);
-        const double allowance =
-            4 * (extent * plane + largest * planeQ) / lowQ + 16 * kUlp * largest;
-        return lo - allowance > 0 && hi + allowance < extent;
-    };
-    return stays(*r.uOverW, t.width) && stays(*r.vOverW, t.height);
-}
 
 bool Supports(InstructionSet set) {
     switch (set) {

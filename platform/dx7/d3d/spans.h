@@ -87,13 +87,6 @@ struct WordRows {
     std::int64_t pitch = 0;
 };
 
-// Whether every pixel the rows can draw (rows [rowBegin, rowEnd), columns within both
-// [x0, x1) and [colMin, colMax)) has its texture coordinates, as the loops compute them,
-// inside the texture: 1/w stays positive and u·width, v·height within [0, size), allowing for
-// every rounding on the way. Then no pixel wraps and the loops need not look. False where it
-// cannot be shown, as near the texture's edges.
-ORVO_DX7_API bool CoordinatesStayInside(const WordRows& rows, const WordTexture& tex);
-
 // Draws the rows from the texture, unmodulated, as RasterizePolygon's loops would.
 using WordRowsFn = void (*)(const WordRows& rows, const WordTexture& tex);
 // The loop of that instruction set; set must be supported.

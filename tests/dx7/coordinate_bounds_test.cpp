@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "dx7/d3d/spans.h"
+#include "dx7/d3d/coordinate_bounds.h"
 
 namespace {
 
