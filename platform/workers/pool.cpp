@@ -1,8 +1,10 @@
 #include "workers/pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,10 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -22,22 +28,45 @@ namespace workers {
 
 namespace {
 
-// A thread out of work spins this long before it sleeps: long enough to catch a job that
-// follows at once, short enough that the helpers of a paced frame are asleep soon after it
-// and an idle pool costs nothing. After a wake-up that announces a job (at a frame's first
-// draw; its draws are recorded in tens of microseconds) they spin longer: the job is coming.
-constexpr std::chrono::microseconds kSpinAfterJob{30}, kSpinAfterWake{100};
+// A thread out of work spins this long before it sleeps, while jobs have lately followed one
+// another at once (a frame's batches, a blit after a frame): long enough to catch the next,
+// short enough that an idle pool costs nothing. When they have not (a paced frame's single
+// job, or frames whose draws take longer to record than the spin), it sleeps at once. After a
+// wake-up that announces a job (at a frame's first draw; recording its draws takes 50 to 150
+// microseconds) they spin longer: the job is coming.
+constexpr std::chrono::microseconds kSpinAfterJob{30}, kSpinAfterWake{200};
+// Jobs that followed within kSpinAfterJob keep the spin for this many jobs after.
+constexpr int kFollowMemory = 8;
 
-template <class T>
-bool SpinUntil(const std::atomic<T>& value, T seen, std::chrono::microseconds budget) {
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+// The futex calls themselves: std::atomic::wait spins and yields before it sleeps, a cost
+// each sleeper pays on every wait, and a job's helpers are woken with one system call.
+void FutexWait(const std::atomic<std::uint32_t>& word, std::uint32_t seen) {
+    syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+
+void FutexWakeAll(const std::atomic<std::uint32_t>& word) {
+    syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Spins until changed() or for budget; returns whether changed.
+template <class Changed>
+bool SpinUntil(Changed changed, std::chrono::microseconds budget) {
     const auto until = std::chrono::steady_clock::now() + budget;
     for (;;) {
         for (int k = 0; k < 16; ++k) {
-            if (value.load(std::memory_order_acquire) != seen) return true;
+            if (changed()) return true;
             ORVO_PAUSE();
         }
         if (std::chrono::steady_clock::now() >= until) return false;
     }
+}
+
+template <class T>
+bool SpinUntil(const std::atomic<T>& value, T seen, std::chrono::microseconds budget) {
+    return SpinUntil([&] { return value.load(std::memory_order_acquire) != seen; }, budget);
 }
 
 // The submitter's wait for the last helpers of its job: they are at their last pieces, unless
@@ -62,6 +91,8 @@ public:
     // would not use go back to sleep).
     void Wake(int threads) {
         wanted_.store(threads - 1, std::memory_order_relaxed);
+        announcedAt_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                           std::memory_order_relaxed);
         WakeSleepers();
     }
 
@@ -74,6 +105,7 @@ public:
         }
         job_ = &job;
         Share(count, helpers + 1);
+        NoteGap();
         left_.store(0, std::memory_order_relaxed);
         entry_.store(0, std::memory_order_release);
         Publish(std::uint32_t(helpers));
@@ -85,6 +117,7 @@ public:
              done = left_.load(std::memory_order_acquire))
             WaitWhile(left_, done);
         job_ = nullptr;
+        lastEnd_ = std::chrono::steady_clock::now();
     }
 
 private:
@@ -98,32 +131,65 @@ private:
         WakeSleepers();
     }
 
-    // One broadcast: every sleeper wakes at once instead of one after another.
+    // One broadcast: every sleeper wakes at once instead of one after another. The count
+    // moves on whether or not any sleeps, so that a thread about to sleep sees a wake-up that
+    // came after its last job.
     void WakeSleepers() {
-        if (sleepers_.load(std::memory_order_seq_cst) == 0) return;
         wake_.fetch_add(1, std::memory_order_seq_cst);
-        wake_.notify_all();
+        if (sleepers_.load(std::memory_order_seq_cst) > 0) FutexWakeAll(wake_);
     }
 
-    // Returns once state_ differs from seen: spinning for a while, then asleep. A sleeper
-    // counts itself before it looks at state_ a last time, and a publisher looks at the count
-    // after it changed state_ (both in the single order of seq_cst operations): so either the
-    // sleeper sees the change or the publisher sees the sleeper and wakes it.
-    void AwaitPublish(int id, std::uint64_t seen) {
-        std::chrono::microseconds budget = kSpinAfterJob;
+    // Whether this job, or the wake-up that announced it, followed the last job within the
+    // spin after a job (back to back frames announce the next at once).
+    void NoteGap() {
+        using std::chrono::steady_clock;
+        steady_clock::time_point next = steady_clock::now();
+        const steady_clock::time_point announced{
+            steady_clock::duration(announcedAt_.load(std::memory_order_relaxed))};
+        if (announced > lastEnd_) next = std::min(next, announced);
+        const int follows = next - lastEnd_ < kSpinAfterJob
+                                ? kFollowMemory
+                                : std::max(0, follows_.load(std::memory_order_relaxed) - 1);
+        follows_.store(follows, std::memory_order_relaxed);
+    }
+
+    // Returns once state_ differs from seen: spinning for a while, then asleep; woken is
+    // wake_ as at the end of the thread's last job. A wake-up since then means a job is
+    // coming: the thread spins longer. A sleeper counts itself before it looks at state_ a
+    // last time, and a publisher looks at the count after it changed state_ (both in the
+    // single order of seq_cst operations): so either the sleeper sees the change or the
+    // publisher sees the sleeper and wakes it; the futex itself sleeps only while wake_ is
+    // still what the sleeper saw.
+    void AwaitPublish(int id, std::uint64_t seen, std::uint32_t woken) {
+        std::chrono::microseconds budget = follows_.load(std::memory_order_relaxed) > 0
+                                               ? kSpinAfterJob
+                                               : std::chrono::microseconds{0};
         for (;;) {
-            if (SpinUntil(state_, seen, budget)) return;
+            if (SpinUntil(
+                    [&] {
+                        return state_.load(std::memory_order_acquire) != seen ||
+                               wake_.load(std::memory_order_relaxed) != woken;
+                    },
+                    budget) &&
+                state_.load(std::memory_order_acquire) != seen)
+                return;
             const std::uint32_t w = wake_.load(std::memory_order_seq_cst);
+            if (w != woken) {
+                // A wake-up for a job this thread is not wanted in sends it back to sleep.
+                woken = w;
+                budget = id < wanted_.load(std::memory_order_relaxed)
+                             ? kSpinAfterWake
+                             : std::chrono::microseconds{0};
+                if (budget.count() > 0) continue;
+            }
             sleepers_.fetch_add(1, std::memory_order_seq_cst);
             if (state_.load(std::memory_order_seq_cst) != seen) {
                 sleepers_.fetch_sub(1, std::memory_order_relaxed);
                 return;
             }
-            wake_.wait(w, std::memory_order_seq_cst);
+            FutexWait(wake_, w);
             sleepers_.fetch_sub(1, std::memory_order_relaxed);
-            // A wake-up for a job this thread is not wanted in sends it back to sleep.
-            budget = id < wanted_.load(std::memory_order_relaxed) ? kSpinAfterWake
-                                                                  : std::chrono::microseconds{0};
+            budget = std::chrono::microseconds{0};
         }
     }
 
@@ -177,9 +243,11 @@ private:
     // open; the submitter waits for every helper that joined, so job_ stays meanwhile. (A
     // helper late for one generation may join the next one's job: it is that job it reads.)
     void Loop(int id, std::uint64_t seen) {
+        std::uint32_t woken = wake_.load(std::memory_order_relaxed);
         for (;;) {
-            AwaitPublish(id, seen);
+            AwaitPublish(id, seen, woken);
             seen = state_.load(std::memory_order_acquire);
+            woken = wake_.load(std::memory_order_seq_cst);  // the wake-ups up to this job
             const auto helpers = static_cast<std::uint32_t>(seen);
             if (helpers == kStop) return;
             if (std::uint32_t(id) >= helpers) continue;
@@ -190,6 +258,7 @@ private:
             }
             if (entry & kClosed) continue;
             Work(id + 1);
+            woken = wake_.load(std::memory_order_seq_cst);
             left_.fetch_add(1, std::memory_order_acq_rel);
             left_.notify_one();
         }
@@ -241,9 +310,12 @@ private:
     alignas(64) std::atomic<std::uint32_t> left_{0};
     std::atomic<std::uint32_t> entry_{kClosed};  // helpers that joined the job; kClosed when shut
     alignas(64) std::atomic<std::uint64_t> state_{0};
-    std::atomic<std::uint32_t> wake_{0};      // bumped to wake sleepers
-    std::atomic<std::uint32_t> sleepers_{0};  // threads asleep on wake_, or about to be
-    std::atomic<int> wanted_{0};              // helpers the last wake-up is for
+    std::atomic<std::uint32_t> wake_{0};        // bumped to wake sleepers
+    std::atomic<std::uint32_t> sleepers_{0};    // threads asleep on wake_, or about to be
+    std::atomic<int> wanted_{0};                // helpers the last wake-up is for
+    std::atomic<std::int64_t> announcedAt_{0};  // the last wake-up's time, steady_clock ticks
+    std::atomic<int> follows_{0};  // jobs left to spin after since one followed the one before
+    std::chrono::steady_clock::time_point lastEnd_;  // the submitter's: the last job's end
 };
 
 Pool& SharedPool() {

@@ -12,8 +12,9 @@
 //   and on the caller it would unwind the job while pool threads still use it. A piece that
 //   can fail records its failure for the caller to look at after RunPieces.
 // - Jobs from several threads queue: one runs at a time. A piece must not start a job itself.
-// - A pool thread out of work sleeps within tens of microseconds, and a job wakes every
-//   sleeper at once: an idle pool costs no processor time.
+// - A pool thread out of work sleeps at once, or within tens of microseconds while jobs
+//   follow one another at once, and a job wakes every sleeper at once: an idle pool costs
+//   no processor time.
 #include <cstdint>
 
 #include "workers/export.h"

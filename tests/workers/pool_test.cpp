@@ -82,18 +82,32 @@ double ProcessCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
 
-// Pool threads that kept spinning while no job comes would burn a processor each: over this
-// idle spell, every thread of the process together uses less than a tenth of one.
+// Pool threads that kept spinning while no job comes would burn a processor each: over an
+// idle spell, every thread of the process together uses less than a tenth of one. So after
+// a single job, after a wake-up for a job that never comes, and after a run of jobs that
+// followed one another at once (after which the threads spin a while between jobs).
 TEST(WorkersPool, IdleThreadsSleep) {
     const int threads = std::max(2, workers::DefaultRenderThreads());
-    CountingJob job(64);
-    workers::RunPieces(job, 64, threads);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    workers::WakeWorkers(threads);  // the sleepers wake for a job that never comes
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const double before = ProcessCpuMs();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_LT(ProcessCpuMs() - before, 20.0) << threads << " threads";
+    struct Case {
+        const char* name;
+        int jobs;
+        bool announced;
+    };
+    for (const Case& c : {Case{"one job", 1, false}, Case{"a wake-up without a job", 1, true},
+                          Case{"jobs back to back", 50, false}}) {
+        for (int j = 0; j < c.jobs; ++j) {
+            CountingJob job(64);
+            workers::RunPieces(job, 64, threads);
+        }
+        if (c.announced) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            workers::WakeWorkers(threads);  // the sleepers wake for a job that never comes
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double before = ProcessCpuMs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_LT(ProcessCpuMs() - before, 20.0) << c.name << ", " << threads << " threads";
+    }
 }
 
 }  // namespace
