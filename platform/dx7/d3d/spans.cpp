@@ -47,12 +47,13 @@ void WordRowsPortable(const WordRows& r, const WordTexture& t) {
 }
 
 // Lanes whose coordinate fell outside the texture wrap one by one, as the portable loop does;
-// inactive lanes read texel (0, 0) and are not stored.
-void WrapLanes(const double* su, const double* sv, int active, const WordTexture& t,
+// lanes outside `wanted` (bit k: lane k) read texel (0, 0) and are not stored.
+void WrapLanes(const double* su, const double* sv, unsigned wanted, const WordTexture& t,
                std::int32_t* xs, std::int32_t* ys, int lanes) {
     for (int k = 0; k < lanes; ++k) {
-        xs[k] = k < active ? WrapTexel(su[k], t.width) : 0;
-        ys[k] = k < active ? WrapTexel(sv[k], t.height) : 0;
+        const bool on = (wanted >> k) & 1;
+        xs[k] = on ? WrapTexel(su[k], t.width) : 0;
+        ys[k] = on ? WrapTexel(sv[k], t.height) : 0;
     }
 }
 
@@ -338,11 +339,7 @@ __attribute__((target("avx2"), always_inline)) inline void WrapOutsideAvx2(
             _mm256_store_pd(su + 4 * h, xv[h]);
             _mm256_store_pd(sv + 4 * h, yv[h]);
         }
-        for (int k = 0; k < 8; ++k) {
-            const bool on = (wanted >> k) & 1;
-            xw[k] = on ? WrapTexel(su[k], t.width) : 0;
-            yw[k] = on ? WrapTexel(sv[k], t.height) : 0;
-        }
+        WrapLanes(su, sv, unsigned(wanted), t, xw, yw, 8);
         xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(xw));
         ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(yw));
     }
@@ -402,11 +399,7 @@ __attribute__((target("avx2"), always_inline)) inline __m128i FourTexelsAvx2(
             alignas(16) std::int32_t xw[4], yw[4];
             _mm256_store_pd(su, xv);
             _mm256_store_pd(sv, yv);
-            for (int k = 0; k < 4; ++k) {
-                const bool on = (wanted >> k) & 1;
-                xw[k] = on ? WrapTexel(su[k], t.width) : 0;
-                yw[k] = on ? WrapTexel(sv[k], t.height) : 0;
-            }
+            WrapLanes(su, sv, unsigned(wanted), t, xw, yw, 4);
             xs = _mm_load_si128(reinterpret_cast<const __m128i*>(xw));
             ys = _mm_load_si128(reinterpret_cast<const __m128i*>(yw));
         }
@@ -578,7 +571,7 @@ __attribute__((target("avx512f"))) void WordRowsAvx512(const WordRows& r, const 
                 const unsigned wanted = (1u << active) - 1;
                 if ((inside & wanted) != wanted) {
                     alignas(64) std::int32_t xw[16], yw[16];
-                    WrapLanes(su, sv, active, t, xw, yw, 16);
+                    WrapLanes(su, sv, wanted, t, xw, yw, 16);
                     xs = _mm512_load_si512(xw);
                     ys = _mm512_load_si512(yw);
                 }
