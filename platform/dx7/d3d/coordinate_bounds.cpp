@@ -8,18 +8,20 @@ namespace dx7::d3d {
 
 namespace {
 
-// The largest term of a plane's value at the pixels of columns [c0, c1] on rows [r0, r1] as the
-// loops compute it (the row's base value0 + dy·(row − y0) − dx·x0, plus dx·column): each
-// rounding on the way is within a unit in the last place of it. Every term's size is largest
-// at a corner.
-double LargestTerm(const Gradient& g, std::int32_t r0, std::int32_t r1, std::int32_t c0,
-                   std::int32_t c1) {
+// A pixel of the box's corners.
+struct Corner {
+    std::int32_t row, col;
+};
+
+// The largest term of a plane's value at the box's pixels as the loops compute it (the row's
+// base value0 + dy·(row − y0) − dx·x0, plus dx·column): each rounding on the way is within a
+// unit in the last place of it. Every term's size is largest at a corner.
+inline double LargestTerm(const Gradient& g, const Corner (&corners)[4]) {
     double largest = 0;
-    for (const std::int32_t row : {r0, r1})
-        for (const std::int32_t col : {c0, c1})
-            largest = std::max(largest, std::abs(g.value0) + std::abs(g.dy * (row - g.y0)) +
-                                            std::abs(g.dx * g.x0) + std::abs(g.dx * col) +
-                                            std::abs(g.RowBase(row) + g.dx * col));
+    for (const Corner& p : corners)
+        largest = std::max(largest, std::abs(g.value0) + std::abs(g.dy * (p.row - g.y0)) +
+                                        std::abs(g.dx * g.x0) + std::abs(g.dx * p.col) +
+                                        std::abs(g.RowBase(p.row) + g.dx * p.col));
     return largest;
 }
 
@@ -37,27 +39,25 @@ bool CoordinatesStayInside(const WordRows& r, const WordTexture& t) {
     const std::int32_t c0 = std::max(r.x0, r.colMin), c1 = std::min(r.x1, r.colMax) - 1;
     if (r.rowBegin >= r.rowEnd || c0 > c1) return true;  // no pixel
     const std::int32_t r0 = r.rowBegin, r1 = r.rowEnd - 1;
+    const Corner corners[4] = {{r0, c0}, {r0, c1}, {r1, c0}, {r1, c1}};
     const Gradient& q = *r.invW;
-    const double planeQ = 16 * kUlp * LargestTerm(q, r0, r1, c0, c1);
-    double leastQ = std::numeric_limits<double>::infinity();
-    for (const std::int32_t row : {r0, r1})
-        for (const std::int32_t col : {c0, c1})
-            leastQ = std::min(leastQ, q.RowBase(row) + q.dx * col);
-    const double lowQ = leastQ - planeQ;
+    double invW[4];
+    for (int k = 0; k < 4; ++k) invW[k] = q.RowBase(corners[k].row) + q.dx * corners[k].col;
+    const double planeQ = 16 * kUlp * LargestTerm(q, corners);
+    const double lowQ = *std::min_element(invW, invW + 4) - planeQ;
     if (!(lowQ > 0)) return false;
     // One coordinate scaled by the texture's size, as the loops compute it.
     const auto stays = [&](const Gradient& g, std::int32_t size) {
         const double extent = size;
         double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-        for (const std::int32_t row : {r0, r1})
-            for (const std::int32_t col : {c0, c1}) {
-                const double w = 1.0 / (q.RowBase(row) + q.dx * col);
-                const double x = (g.RowBase(row) + g.dx * col) * w * extent;
-                lo = std::min(lo, x);
-                hi = std::max(hi, x);
-            }
+        for (int k = 0; k < 4; ++k) {
+            const double w = 1.0 / invW[k];
+            const double x = (g.RowBase(corners[k].row) + g.dx * corners[k].col) * w * extent;
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
         const double largest = std::max(std::abs(lo), std::abs(hi));
-        const double plane = 16 * kUlp * LargestTerm(g, r0, r1, c0, c1);
+        const double plane = 16 * kUlp * LargestTerm(g, corners);
         const double allowance =
             4 * (extent * plane + largest * planeQ) / lowQ + 16 * kUlp * largest;
         return lo - allowance > 0 && hi + allowance < extent;
